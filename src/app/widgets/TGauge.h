@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+// A progress gauge: a black bar on white with a single-line border and the percentage done
+// written in its middle in bold.
+class TGauge final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGauge(QWidget *parent = nullptr);
+
+    int MinValue() const { return m_min; }
+    int MaxValue() const { return m_max; }
+    int Progress() const { return m_progress; }
+    void setMinValue(int value);
+    void setMaxValue(int value);
+    // Repaints at once when the percentage shown changes: the filing run keeps the event loop
+    // busy, so a deferred update would show nothing until it ends.
+    void setProgress(int value);
+
+    int PercentDone() const { return percentDone(m_min, m_max, m_progress); }
+    // (progress - min) * 100 / (max - min), truncated toward zero; 0 when max equals min.
+    static int percentDone(int min, int max, int progress);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void changed(int oldPercent);
+    int m_min = 0;
+    int m_max = 100;
+    int m_progress = 0;
+};
