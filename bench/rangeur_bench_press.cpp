@@ -12,8 +12,11 @@
 // The clock starts at the event itself, in a process already running, and stops when wait4
 // returns: neither a process start of the harness nor a polling interval is counted. After the
 // nanoseconds comes the processor time (user and system, nanoseconds) spent from the event to
-// the end: for --key, the program's whole time less what its threads had used before the key
-// (a thread already gone by then counts as used after it, which only ever adds to the figure).
+// the end: for --key, the program's whole time less what it had used before the key, its
+// threads already gone included (the kernel's per-process task statistics); where those cannot
+// be read, less what its live threads had used, so that a thread gone before the key counts as
+// used after it, which only ever adds to the figure.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,9 +25,13 @@
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <linux/genetlink.h>
+#include <linux/netlink.h>
+#include <linux/taskstats.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +98,90 @@ long long threadsCpuNs(pid_t pid)
     }
     closedir(dir);
     return sum;
+}
+
+// Generic netlink by hand: the task statistics need three messages, not a library.
+struct NetlinkMessage {
+    nlmsghdr header;
+    genlmsghdr generic;
+    alignas(NLA_ALIGNTO) unsigned char attributes[2048];
+};
+
+// Sends one request with one attribute on socket s and reads its answer into *answer; false on
+// an error answer.
+bool netlinkAsk(int s, unsigned short family, unsigned char command, unsigned short type,
+                const void *data, unsigned short size, NetlinkMessage *answer)
+{
+    NetlinkMessage request{};
+    request.header.nlmsg_type = family;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.generic.cmd = command;
+    request.generic.version = 1;
+    auto *attribute = reinterpret_cast<nlattr *>(request.attributes);
+    attribute->nla_type = type;
+    attribute->nla_len = static_cast<unsigned short>(NLA_HDRLEN + size);
+    std::memcpy(request.attributes + NLA_HDRLEN, data, size);
+    request.header.nlmsg_len = NLMSG_LENGTH(GENL_HDRLEN) + NLA_ALIGN(attribute->nla_len);
+    if (send(s, &request, request.header.nlmsg_len, 0) < 0)
+        return false;
+    const ssize_t got = recv(s, answer, sizeof *answer, 0);
+    return got >= ssize_t(NLMSG_LENGTH(GENL_HDRLEN)) && answer->header.nlmsg_type != NLMSG_ERROR;
+}
+
+// Calls visit(attribute) for each attribute in [begin, begin + size).
+template <typename Visit> void eachAttribute(const unsigned char *begin, long size, Visit visit)
+{
+    while (size >= long(NLA_HDRLEN)) {
+        const auto *attribute = reinterpret_cast<const nlattr *>(begin);
+        if (attribute->nla_len < NLA_HDRLEN || attribute->nla_len > size)
+            return;
+        visit(attribute, begin + NLA_HDRLEN, long(attribute->nla_len) - NLA_HDRLEN);
+        begin += NLA_ALIGN(attribute->nla_len);
+        size -= NLA_ALIGN(attribute->nla_len);
+    }
+}
+
+long answerSize(const NetlinkMessage &m)
+{
+    return long(m.header.nlmsg_len) - long(NLMSG_LENGTH(GENL_HDRLEN));
+}
+
+// The processor time pid's threads have used so far, those already gone included, in
+// nanoseconds (the scheduler's own count); -1 where the task statistics cannot be read.
+long long processCpuNs(pid_t pid)
+{
+    const int s = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_GENERIC);
+    if (s < 0)
+        return -1;
+    long long result = -1;
+    NetlinkMessage answer{};
+    unsigned short family = 0;
+    if (netlinkAsk(s, GENL_ID_CTRL, CTRL_CMD_GETFAMILY, CTRL_ATTR_FAMILY_NAME, TASKSTATS_GENL_NAME,
+                   sizeof TASKSTATS_GENL_NAME, &answer))
+        eachAttribute(answer.attributes, answerSize(answer),
+                      [&](const nlattr *a, const unsigned char *data, long) {
+                          if (a->nla_type == CTRL_ATTR_FAMILY_ID)
+                              std::memcpy(&family, data, sizeof family);
+                      });
+    const __u32 tgid = __u32(pid);
+    if (family != 0 && netlinkAsk(s, family, TASKSTATS_CMD_GET, TASKSTATS_CMD_ATTR_TGID, &tgid,
+                                  sizeof tgid, &answer))
+        eachAttribute(
+            answer.attributes, answerSize(answer),
+            [&](const nlattr *a, const unsigned char *data, long size) {
+                if (a->nla_type != TASKSTATS_TYPE_AGGR_TGID)
+                    return;
+                eachAttribute(
+                    data, size, [&](const nlattr *b, const unsigned char *stats, long statsSize) {
+                        taskstats t{};
+                        if (b->nla_type != TASKSTATS_TYPE_STATS)
+                            return;
+                        std::memcpy(&t, stats, std::min<size_t>(sizeof t, size_t(statsSize)));
+                        result = (long long)t.cpu_run_virtual_total;
+                    });
+            });
+    close(s);
+    return result;
 }
 
 xcb_keycode_t keycodeOf(xcb_connection_t *c, xcb_keysym_t sym)
@@ -162,7 +253,8 @@ int main(int argc, char **argv)
         kill(pid, SIGTERM);
         return 1;
     }
-    long long cpu = -threadsCpuNs(pid);
+    const long long before = processCpuNs(pid);
+    long long cpu = before >= 0 ? -before : -threadsCpuNs(pid);
     const long long t0 = nowNs();
     xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
