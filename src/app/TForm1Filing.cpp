@@ -76,6 +76,7 @@ void TForm1::btnOKClick(QObject *)
         kit_FILE::MoveQueue moves(kit_Busy::WakeUp, &journal,
                                   oneSmallFile ? kit_FILE::MoveQueue::Threads::Caller
                                                : kit_FILE::MoveQueue::Threads::Own);
+        moves.reserve(count);
         const bool confirm = chk_Confirm->isChecked();
         for (qsizetype i = 1; i <= count; ++i) {
             const QString &source = m_files[i - 1];

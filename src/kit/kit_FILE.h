@@ -103,6 +103,8 @@ struct TestSeams {
     std::function<void(Step)> atStep;
     // The way taken on file systems that refuse unnamed temporary files.
     bool namedTemporaryFile = false;
+    // Unnamed files named as an unprivileged process must on older kernels.
+    bool linkThroughProc = false;
 };
 void setTestSeams(TestSeams seams = {});
 

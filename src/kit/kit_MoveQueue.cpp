@@ -47,6 +47,12 @@ MoveQueue::~MoveQueue()
         m_trasher.join();
 }
 
+void MoveQueue::reserve(qsizetype count)
+{
+    const std::lock_guard lock(m_mutex);
+    m_moves.reserve(size_t(count));
+}
+
 void MoveQueue::add(const QString &source, const QString &destination)
 {
     std::unique_lock lock(m_mutex);

@@ -59,6 +59,8 @@ public:
     MoveQueue(const MoveQueue &) = delete;
     MoveQueue &operator=(const MoveQueue &) = delete;
 
+    // Room for count moves at once: the list then never grows under the threads' lock.
+    void reserve(qsizetype count);
     void add(const QString &source, const QString &destination);
 
     // How many moves have begun their copy.

@@ -224,6 +224,8 @@ void TestCopyFile::copies_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("new destination, several MiB") << "new";
     QTest::newRow("replaced destination goes to the trash") << "replace";
+    QTest::newRow("replaced destination goes to the trash, files named through /proc")
+        << "replace through /proc";
     QTest::newRow("empty source") << "empty";
     QTest::newRow("set-user-ID source gives a copy with its permission bits only") << "setuid";
     QTest::newRow("source through a symbolic link") << "source link";
@@ -246,7 +248,7 @@ void TestCopyFile::copies()
 
     if (kind == "new") {
         makeFile(source, patterned(3 * 1024 * 1024 + 17), 0640);
-    } else if (kind == "replace") {
+    } else if (kind.startsWith("replace")) {
         makeFile(source, "new content", 0600);
         replacedContent = "old content, longer than the new one";
         makeFile(destination, replacedContent, 0644, 1500000000);
@@ -278,6 +280,10 @@ void TestCopyFile::copies()
     struct stat sourceStat {};
     QCOMPARE(::stat(QFile::encodeName(source).constData(), &sourceStat), 0);
     const int trashedBefore = trashEntryCount();
+    // The way an unprivileged process names the copy and the trash's info file on older kernels.
+    if (kind.endsWith("through /proc"))
+        kit_FILE::setTestSeams({{}, false, true});
+    const auto resetSeams = qScopeGuard([] { kit_FILE::setTestSeams(); });
 
     QVERIFY(guardedCopy(source, destination));
 
@@ -292,10 +298,10 @@ void TestCopyFile::copies()
     if (kind.startsWith("sparse"))
         QVERIFY2(copied.st_blocks <= sourceStat.st_blocks, "the copy takes no more room");
 
-    if (kind == "replace" || kind == "dest link") {
+    if (kind.startsWith("replace") || kind == "dest link") {
         const QString entry = trashedEntryFor(destination);
         QVERIFY2(!entry.isEmpty(), "the replaced destination is in the trash");
-        if (kind == "replace")
+        if (kind.startsWith("replace"))
             QCOMPARE(readAll(entry), replacedContent);
         else
             QCOMPARE(QFileInfo(entry).symLinkTarget(), tmp.filePath("elsewhere.txt"));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -381,16 +382,8 @@ private:
 
     Publish linkUnnamed(const QByteArray &name)
     {
-        // Through /proc, which needs no privilege; with AT_EMPTY_PATH where /proc is missing.
-        char procPath[64];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd());
-        if (::linkat(AT_FDCWD, procPath, m_dirFd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
-            return Publish::Done;
-        if (errno == EEXIST)
-            return Publish::NameTaken;
-        if (::linkat(fd(), "", m_dirFd, name.constData(), AT_EMPTY_PATH) == 0)
-            return Publish::Done;
-        return linkFailure();
+        return posix::linkUnnamed(fd(), m_dirFd, name.constData()) == 0 ? Publish::Done
+                                                                        : linkFailure();
     }
 
     Publish renameNamed(const QByteArray &name)
@@ -588,6 +581,29 @@ void reachStep(Step step)
 bool namedTemporaryFileForced()
 {
     return testSeams().namedTemporaryFile;
+}
+
+int linkUnnamed(int fd, int dirFd, const char *name)
+{
+    // AT_EMPTY_PATH spares a walk through /proc for each file, but before Linux 6.10 only a
+    // privileged process may use it (ENOENT otherwise): once refused, every link goes through
+    // /proc, which needs no privilege.
+    static std::atomic<bool> emptyPathRefused{false};
+    const bool tryEmptyPath =
+        !emptyPathRefused.load(std::memory_order_relaxed) && !testSeams().linkThroughProc;
+    if (tryEmptyPath) {
+        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return -1;
+    }
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, procPath, dirFd, name, AT_SYMLINK_FOLLOW) != 0)
+        return -1;
+    if (tryEmptyPath)
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    return 0;
 }
 
 } // namespace posix

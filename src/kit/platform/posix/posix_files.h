@@ -102,6 +102,9 @@ inline bool isTheEntry(const struct stat &st, const struct stat &entry, bool ver
 // Lets the tests' hook act at this step, when there is one.
 void reachStep(kit_FILE::Step step);
 bool namedTemporaryFileForced();
+// Gives the unnamed file open as fd the name dirFd/name, never over a file: 0, or -1 and errno
+// (EEXIST when the name is taken).
+int linkUnnamed(int fd, int dirFd, const char *name);
 
 // Moves to the trash the file a copy is about to replace, only while the path still names it
 // (`entry`, the link itself for a link) in the folder the copy writes into (`folder`): a folder

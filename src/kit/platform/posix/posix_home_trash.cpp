@@ -125,9 +125,7 @@ public:
         if (unnamed) {
             if (!writeAll(unnamed.get()))
                 return Made::Failed;
-            char procPath[64];
-            std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", unnamed.get());
-            if (::linkat(AT_FDCWD, procPath, m_folder, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+            if (linkUnnamed(unnamed.get(), m_folder, name.constData()) != 0)
                 return errno == EEXIST ? Made::NameTaken : Made::Failed;
             m_linked = true;
             return Made::Done;
