@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QWindow>
 #include <chrono>
@@ -39,6 +40,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString root = args.takeFirst();
+    // Whole paths, as the program's command line hands them on.
+    for (QString &file : args)
+        file = QFileInfo(file).absoluteFilePath();
     initialiseApplication(app);
     // No one is there to answer a box: say it and go on.
     kit_Dialogs::setResponder([](const kit_Dialogs::BoxRequest &box) {

@@ -36,6 +36,7 @@ private slots:
     void trashesWithItsOriginalPath();
     void linkIsTrashedAsALink();
     void dotDotIsResolvedThroughLinks();
+    void relativePathIsRecordedInFull();
     void refusedNamesStayInPlace_data();
     void refusedNamesStayInPlace();
     void untrashableFileStaysInPlace();
@@ -113,6 +114,26 @@ void TestTrash::dotDotIsResolvedThroughLinks()
     QCOMPARE(readAll(tmp.filePath("a/victim.txt")), QByteArray("must stay"));
     QVERIFY(!QFileInfo::exists(tmp.filePath("b/victim.txt")));
     QCOMPARE(readAll(trashedEntryFor(tmp.filePath("b/victim.txt"))), QByteArray("the one named"));
+}
+
+void TestTrash::relativePathIsRecordedInFull()
+{
+    // A relative Path in the home trash would be read against the trash's own folder.
+    QTemporaryDir tmp;
+    QVERIFY2(QDir(tmp.path()).mkpath("sub"), "folder sub");
+    makeFile(tmp.filePath("sub/relative.txt"), "named from its folder");
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path()));
+    const bool sent = kit_FILE::SendToRecycleBin(QStringLiteral("sub/relative.txt"));
+    QVERIFY(QDir::setCurrent(before));
+
+    QVERIFY(sent);
+    const QString path = QDir(tmp.path()).canonicalPath() + "/sub/relative.txt";
+    QCOMPARE(readAll(trashedEntryFor(path)), QByteArray("named from its folder"));
+    QString error;
+    const QStringList listed = trashListOriginalPaths(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(listed.contains(path), qPrintable(listed.join('\n')));
 }
 
 void TestTrash::refusedNamesStayInPlace_data()

@@ -29,13 +29,13 @@ bool hasDotComponent(const QString &path)
     return false;
 }
 
-// The path as GIO must be given it. GIO resolves "." and ".." by text, the system through
+// The path as the trash must be given it. GIO resolves "." and ".." by text, the system through
 // links: such a path is first made absolute through the system, so that the file trashed is the
-// one the path names.
+// one the path names. A relative path is made absolute too: the info file must hold it whole.
 std::optional<QByteArray> pathForTrash(const QString &path)
 {
     QByteArray bytes = QFile::encodeName(path);
-    if (!hasDotComponent(path))
+    if (bytes.startsWith('/') && !hasDotComponent(path))
         return bytes;
     const QString fileName = kit::fileNamePart(path, kit::nativePathStyle);
     if (fileName.isEmpty() || kit::isDotName(fileName))
