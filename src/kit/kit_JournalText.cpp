@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <array>
+#include <charconv>
+#include <iterator>
 
 namespace kit {
 
@@ -32,9 +34,29 @@ QByteArray nameOf(JournalRecord::Kind kind)
     return {};
 }
 
+// qChecksum's CRC (ISO 3309) a byte at a time where Qt goes a nibble at a time: the same
+// values in half the time, for the two lines of every file.
+constexpr std::array<quint16, 256> kCrcTable = [] {
+    std::array<quint16, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned crc = byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+        table[byte] = quint16(crc);
+    }
+    return table;
+}();
+
 QByteArray checkOf(QByteArrayView text)
 {
-    return QByteArray::number(qChecksum(text), 16).rightJustified(4, '0');
+    unsigned crc = 0xffff;
+    for (const char c : text)
+        crc = (crc >> 8) ^ kCrcTable[(crc ^ quint8(c)) & 0xff];
+    crc = ~crc & 0xffff;
+    constexpr char hex[] = "0123456789abcdef";
+    const char digits[4] = {hex[crc >> 12], hex[(crc >> 8) & 15], hex[(crc >> 4) & 15],
+                            hex[crc & 15]};
+    return QByteArray(digits, 4);
 }
 
 QByteArray encodePath(const QString &path)
@@ -43,12 +65,30 @@ QByteArray encodePath(const QString &path)
     return path.toUtf8().toPercentEncoding("/");
 }
 
-QByteArray encodeIdentity(const JournalIdentity &id)
+// Numbers through to_chars: QByteArray::number goes through the locale's machinery and
+// allocates, and a run writes two lines for every file.
+template <typename T> void appendNumber(QByteArray &line, T value)
 {
-    return QByteArray::number(id.device) + ':' + QByteArray::number(id.inode) + ':' +
-           QByteArray::number(id.size) + ':' + QByteArray::number(id.modifiedSeconds) + ':' +
-           QByteArray::number(id.modifiedNanoseconds) + ':' +
-           QByteArray::number(id.changedSeconds) + ':' + QByteArray::number(id.changedNanoseconds);
+    char digits[24];
+    const char *end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    line.append(digits, end - digits);
+}
+
+void appendIdentity(QByteArray &line, const JournalIdentity &id)
+{
+    appendNumber(line, id.device);
+    line += ':';
+    appendNumber(line, id.inode);
+    line += ':';
+    appendNumber(line, id.size);
+    line += ':';
+    appendNumber(line, id.modifiedSeconds);
+    line += ':';
+    appendNumber(line, id.modifiedNanoseconds);
+    line += ':';
+    appendNumber(line, id.changedSeconds);
+    line += ':';
+    appendNumber(line, id.changedNanoseconds);
 }
 
 QByteArray encodeTime(const QDateTime &time)
@@ -154,8 +194,21 @@ QByteArray journalHeader()
 
 QByteArray journalLine(const JournalRecord &r)
 {
-    QByteArray line = nameOf(r.kind);
-    const auto add = [&line](const QByteArray &field) { line += ' ' + field; };
+    QByteArray line;
+    line.reserve(512);
+    line += nameOf(r.kind);
+    const auto add = [&line](const QByteArray &field) {
+        line += ' ';
+        line += field;
+    };
+    const auto addNumber = [&line](auto value) {
+        line += ' ';
+        appendNumber(line, value);
+    };
+    const auto addIdentity = [&line](const JournalIdentity &id) {
+        line += ' ';
+        appendIdentity(line, id);
+    };
     switch (r.kind) {
     case JournalRecord::Kind::Run:
         add(encodeTime(r.started));
@@ -163,35 +216,39 @@ QByteArray journalLine(const JournalRecord &r)
         break;
     case JournalRecord::Kind::Folder:
         add(encodePath(r.path));
-        add(QByteArray::number(r.identity.device));
-        add(QByteArray::number(r.identity.inode));
+        addNumber(r.identity.device);
+        addNumber(r.identity.inode);
         break;
     case JournalRecord::Kind::Copying:
-        add(QByteArray::number(r.file));
+        addNumber(r.file);
         add(encodePath(r.path));
-        add(encodeIdentity(r.identity));
+        addIdentity(r.identity);
         add(encodePath(r.destination));
-        add(encodeIdentity(r.copy));
+        addIdentity(r.copy);
         break;
     case JournalRecord::Kind::Replacing:
-        add(QByteArray::number(r.file));
+        addNumber(r.file);
         add(encodePath(r.path));
-        add(encodeIdentity(r.identity));
+        addIdentity(r.identity);
         break;
     case JournalRecord::Kind::Trashing:
-        add(QByteArray::number(r.file));
-        add(encodeIdentity(r.identity));
-        add(encodeIdentity(r.copy));
+        addNumber(r.file);
+        addIdentity(r.identity);
+        addIdentity(r.copy);
         if (!r.trashEntry.isEmpty())
             add(encodePath(r.trashEntry));
         break;
     case JournalRecord::Kind::Undone:
-        add(QByteArray::number(r.file));
+        addNumber(r.file);
         break;
     case JournalRecord::Kind::Finished:
         break;
     }
-    return line + ' ' + checkOf(line) + '\n';
+    const QByteArray check = checkOf(line);
+    line += ' ';
+    line += check;
+    line += '\n';
+    return line;
 }
 
 JournalReading readJournal(const QByteArray &text)

@@ -8,6 +8,8 @@
 using kit::JournalRecord;
 using Kind = kit::JournalRecord::Kind;
 
+Q_DECLARE_METATYPE(kit::JournalRecord)
+
 namespace {
 
 JournalRecord copying(int file, const QString &source, const QString &destination)
@@ -71,6 +73,73 @@ private slots:
         QCOMPARE(run->files[0].trashEntry,
                  QStringLiteral("/home/u/.local/share/Trash/files/a b\n%c.2.pdf"));
         QCOMPARE(run->started.offsetFromUtc(), 3600);
+    }
+
+    // Journals written by earlier builds must still be undone: every field, digit for digit,
+    // the check included.
+    void linesKeepTheirStoredForm_data()
+    {
+        QTest::addColumn<JournalRecord>("record");
+        QTest::addColumn<QByteArray>("line");
+        JournalRecord run = simple(Kind::Run);
+        run.started = QDateTime(QDate(2026, 12, 10), QTime(18, 42, 7, 5), QTimeZone(3600));
+        run.path = QStringLiteral("/home/u/Docs/FACTURES/");
+        QTest::newRow("run") << run
+                             << QByteArray("run 2026-12-10T18:42:07.005+01:00 "
+                                           "/home/u/Docs/FACTURES/ efe0\n");
+        JournalRecord folder = simple(Kind::Folder);
+        folder.path = QStringLiteral("/home/u/Docs/FACTURES");
+        folder.identity = {2049, 18446744073709551615ull, -1, 0, 0, 0, 0};
+        QTest::newRow("folder, largest inode")
+            << folder
+            << QByteArray("folder /home/u/Docs/FACTURES 2049 18446744073709551615 608b\n");
+        JournalRecord copy =
+            copying(0, QStringLiteral("/home/u/Scans/Facture été n°3 100%~_-.pdf"),
+                    QStringLiteral("/home/u/Docs/FACTURES/Facture été n°3 100%~_-.pdf"));
+        copy.identity.modifiedSeconds = -1700000000;
+        copy.copy = {2049, 977, 0, 1700000000, 999999999, 0, 0};
+        QTest::newRow("copying, encoded names, a check with a leading zero")
+            << copy
+            << QByteArray(
+                   "copying 0 /home/u/Scans/Facture%20%C3%A9t%C3%A9%20n%C2%B03%20100%25~_-.pdf "
+                   "2049:131:65536:-1700000000:123456789:0:0 "
+                   "/home/u/Docs/FACTURES/Facture%20%C3%A9t%C3%A9%20n%C2%B03%20100%25~_-.pdf "
+                   "2049:977:0:1700000000:999999999:0:0 010d\n");
+        JournalRecord replacing = copy;
+        replacing.kind = Kind::Replacing;
+        replacing.file = 2147483647;
+        replacing.path = QStringLiteral("/a b\nc");
+        QTest::newRow("replacing") << replacing
+                                   << QByteArray("replacing 2147483647 /a%20b%0Ac "
+                                                 "2049:131:65536:-1700000000:123456789:0:0 1579\n");
+        JournalRecord trashing = simple(Kind::Trashing, 12);
+        trashing.identity = {1, 2, 3, 4, 5, 6, 7};
+        trashing.copy = {
+            9223372036854775807ull, 0, 9223372036854775807ll, -9223372036854775807ll - 1, 0, 0, 0};
+        QTest::newRow("trashing, extreme numbers")
+            << trashing
+            << QByteArray("trashing 12 1:2:3:4:5:6:7 "
+                          "9223372036854775807:0:9223372036854775807:-9223372036854775808:0:0:0 "
+                          "9d97\n");
+        trashing.trashEntry = QStringLiteral("/home/u/.local/share/Trash/files/a.2.pdf");
+        QTest::newRow("trashing with its entry")
+            << trashing
+            << QByteArray("trashing 12 1:2:3:4:5:6:7 "
+                          "9223372036854775807:0:9223372036854775807:-9223372036854775808:0:0:0 "
+                          "/home/u/.local/share/Trash/files/a.2.pdf b717\n");
+        QTest::newRow("undone") << simple(Kind::Undone, 3) << QByteArray("undone 3 c9e0\n");
+        QTest::newRow("finished") << simple(Kind::Finished) << QByteArray("finished 6473\n");
+    }
+
+    void linesKeepTheirStoredForm()
+    {
+        QFETCH(JournalRecord, record);
+        QFETCH(QByteArray, line);
+        QCOMPARE(kit::journalLine(record), line);
+        const kit::JournalReading reading = kit::readJournal(kit::journalHeader() + line);
+        QCOMPARE(reading.damagedLine, 0);
+        QCOMPARE(reading.records.size(), 1);
+        QCOMPARE(kit::journalLine(reading.records[0]), line);
     }
 
     void damage_data()
