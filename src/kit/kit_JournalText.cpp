@@ -3,7 +3,9 @@
 #include <QHash>
 #include <array>
 #include <charconv>
+#include <concepts>
 #include <iterator>
+#include <tuple>
 
 namespace kit {
 
@@ -65,30 +67,30 @@ QByteArray encodePath(const QString &path)
     return path.toUtf8().toPercentEncoding("/");
 }
 
-// Numbers through to_chars: QByteArray::number goes through the locale's machinery and
-// allocates, and a run writes two lines for every file.
-template <typename T> void appendNumber(QByteArray &line, T value)
+// Fields are appended in place, numbers through to_chars: QByteArray::number goes through the
+// locale's machinery and allocates, and a run writes two lines for every file.
+void appendField(QByteArray &line, const QByteArray &text)
+{
+    line += text;
+}
+
+template <std::integral T> void appendField(QByteArray &line, T value)
 {
     char digits[24];
     const char *end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
     line.append(digits, end - digits);
 }
 
-void appendIdentity(QByteArray &line, const JournalIdentity &id)
+void appendField(QByteArray &line, const JournalIdentity &id)
 {
-    appendNumber(line, id.device);
-    line += ':';
-    appendNumber(line, id.inode);
-    line += ':';
-    appendNumber(line, id.size);
-    line += ':';
-    appendNumber(line, id.modifiedSeconds);
-    line += ':';
-    appendNumber(line, id.modifiedNanoseconds);
-    line += ':';
-    appendNumber(line, id.changedSeconds);
-    line += ':';
-    appendNumber(line, id.changedNanoseconds);
+    const auto numbers = std::tie(id.device, id.inode, id.size, id.modifiedSeconds,
+                                  id.modifiedNanoseconds, id.changedSeconds, id.changedNanoseconds);
+    std::apply(
+        [&line](const auto &first, const auto &...rest) {
+            appendField(line, first);
+            ((line += ':', appendField(line, rest)), ...);
+        },
+        numbers);
 }
 
 QByteArray encodeTime(const QDateTime &time)
@@ -197,17 +199,9 @@ QByteArray journalLine(const JournalRecord &r)
     QByteArray line;
     line.reserve(512);
     line += nameOf(r.kind);
-    const auto add = [&line](const QByteArray &field) {
+    const auto add = [&line](const auto &field) {
         line += ' ';
-        line += field;
-    };
-    const auto addNumber = [&line](auto value) {
-        line += ' ';
-        appendNumber(line, value);
-    };
-    const auto addIdentity = [&line](const JournalIdentity &id) {
-        line += ' ';
-        appendIdentity(line, id);
+        appendField(line, field);
     };
     switch (r.kind) {
     case JournalRecord::Kind::Run:
@@ -216,37 +210,36 @@ QByteArray journalLine(const JournalRecord &r)
         break;
     case JournalRecord::Kind::Folder:
         add(encodePath(r.path));
-        addNumber(r.identity.device);
-        addNumber(r.identity.inode);
+        add(r.identity.device);
+        add(r.identity.inode);
         break;
     case JournalRecord::Kind::Copying:
-        addNumber(r.file);
+        add(r.file);
         add(encodePath(r.path));
-        addIdentity(r.identity);
+        add(r.identity);
         add(encodePath(r.destination));
-        addIdentity(r.copy);
+        add(r.copy);
         break;
     case JournalRecord::Kind::Replacing:
-        addNumber(r.file);
+        add(r.file);
         add(encodePath(r.path));
-        addIdentity(r.identity);
+        add(r.identity);
         break;
     case JournalRecord::Kind::Trashing:
-        addNumber(r.file);
-        addIdentity(r.identity);
-        addIdentity(r.copy);
+        add(r.file);
+        add(r.identity);
+        add(r.copy);
         if (!r.trashEntry.isEmpty())
             add(encodePath(r.trashEntry));
         break;
     case JournalRecord::Kind::Undone:
-        addNumber(r.file);
+        add(r.file);
         break;
     case JournalRecord::Kind::Finished:
         break;
     }
     const QByteArray check = checkOf(line);
-    line += ' ';
-    line += check;
+    add(check);
     line += '\n';
     return line;
 }
