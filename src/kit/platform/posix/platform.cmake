@@ -8,7 +8,6 @@ add_library(rangeur_gio_headers INTERFACE)
 target_include_directories(rangeur_gio_headers SYSTEM INTERFACE ${GIO_INCLUDE_DIRS})
 target_compile_options(rangeur_gio_headers INTERFACE ${GIO_CFLAGS_OTHER})
 
-set(platform_pure_sources ${CMAKE_CURRENT_LIST_DIR}/kit_NativePathStyle.h)
 set(platform_sources
     ${CMAKE_CURRENT_LIST_DIR}/posix_copy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_files.h
