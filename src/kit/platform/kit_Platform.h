@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit_FILE.h" // the file identity, trash results and steps shared with callers
+#include "kit_PlatformTypes.h"
 
 #include <QList>
 #include <QString>
@@ -33,8 +33,8 @@ bool makeFolder(const QString &path);
 // Copies a regular file over the destination, atomically, taking the name only where it is
 // free: what holds it goes to the trash first, and the copy fails when it cannot. False on any
 // failure, and then nothing has changed. On success `read`, when given, names what was copied.
-bool copyFile(const QString &source, const QString &destination, kit_FILE::FileIdentity *read,
-              const kit_FILE::CopyHooks *hooks, kit_FILE::FileIdentity *published);
+bool copyFile(const QString &source, const QString &destination, FileIdentity *read,
+              const CopyHooks *hooks, FileIdentity *published);
 // Counts the kit_FILE::KeepFolders scopes on this thread; the last one's end closes the folders.
 void keepFolders(bool begin);
 // Removes the hidden temporary files that copies into the folder left when they were killed
@@ -44,17 +44,17 @@ void removeStaleTemporaries(const QString &folder);
 // cannot be trashed; it then stays in place.
 bool moveToTrash(const QString &path);
 // The same, only while the path still names that file in that version.
-kit_FILE::TrashResult moveToTrash(const QString &path, const kit_FILE::FileIdentity &expected,
-                                  const kit_FILE::TrashHook &trashing);
+TrashResult moveToTrash(const QString &path, const FileIdentity &expected,
+                                  const TrashHook &trashing);
 // Loads what trashing these files needs, so that the first trash does not wait for it. Any
 // thread, any number of times; a trash started meanwhile waits for the one load.
 void warmUpTrash(const QStringList &files);
 // Points where tests act between two steps of a copy or a trash.
-void setTestSeams(kit_FILE::TestSeams seams);
+void setTestSeams(TestSeams seams);
 
 // What a path names now (the link itself for a link); empty when nothing does. With
 // followLinks, what a link points to.
-std::optional<kit_FILE::FileIdentity> identityAt(const QString &path, bool followLinks = false);
+std::optional<FileIdentity> identityAt(const QString &path, bool followLinks = false);
 
 enum class Restore { Done, NameTaken, Failed };
 // Moves an entry back to a path, never over anything there; makes the missing folders of that
@@ -62,9 +62,9 @@ enum class Restore { Done, NameTaken, Failed };
 Restore moveBackTo(const QString &from, const QString &to);
 // Removes the file only while the path names exactly that version of it (device, inode, size,
 // times of modification and, when known, of change). False when anything else is there.
-bool removeIfUnchanged(const QString &path, const kit_FILE::FileIdentity &expected);
+bool removeIfUnchanged(const QString &path, const FileIdentity &expected);
 // Removes the folder only while it is empty and is that folder (device and inode).
-bool removeEmptyFolder(const QString &path, const kit_FILE::FileIdentity &expected);
+bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
 // Removes a file of the program's own (a trash's info file); true when it is gone.
 bool removeFile(const QString &path);
 // The trash folders that may hold what was trashed from the path: the user's home trash, and

@@ -27,16 +27,16 @@
 
 namespace kit_Platform {
 
-using kit_FILE::Step;
-using kit_FILE::TrashResult;
+using kit_Platform::Step;
+using kit_Platform::TrashResult;
 using posix::Fd;
 using posix::sameFile;
 
 namespace {
 
-kit_FILE::TestSeams &testSeams()
+kit_Platform::TestSeams &testSeams()
 {
-    static kit_FILE::TestSeams seams;
+    static kit_Platform::TestSeams seams;
     return seams;
 }
 
@@ -430,9 +430,9 @@ Target inspectTarget(int dirFd, const QByteArray &name, const struct stat &sourc
 constexpr int publishAttempts = 8;
 
 // The source as the journal and the trash know it: a version is its size and time.
-kit_FILE::FileIdentity versionRead(const struct stat &source)
+kit_Platform::FileIdentity versionRead(const struct stat &source)
 {
-    kit_FILE::FileIdentity read = posix::identityOf(source);
+    kit_Platform::FileIdentity read = posix::identityOf(source);
     read.changedSeconds = read.changedNanoseconds = 0;
     return read;
 }
@@ -478,11 +478,11 @@ private:
 };
 
 // The trash step's hook for what holds a destination's name: the journal's replacing record.
-kit_FILE::TrashHook replacingHook(const kit_FILE::CopyHooks *hooks)
+kit_Platform::TrashHook replacingHook(const kit_Platform::CopyHooks *hooks)
 {
     if (!hooks || !hooks->replacing)
         return {};
-    return [hooks](const kit_FILE::FileIdentity &occupant, const QString &) {
+    return [hooks](const kit_Platform::FileIdentity &occupant, const QString &) {
         hooks->replacing(occupant);
     };
 }
@@ -493,12 +493,12 @@ kit_FILE::TrashHook replacingHook(const kit_FILE::CopyHooks *hooks)
 // a copy that fails removes its own.
 bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const struct stat &dirStat,
                          const QByteArray &name, const QString &destination,
-                         kit_FILE::FileIdentity *read, const kit_FILE::CopyHooks *hooks,
-                         kit_FILE::FileIdentity *publishedAs)
+                         kit_Platform::FileIdentity *read, const kit_Platform::CopyHooks *hooks,
+                         kit_Platform::FileIdentity *publishedAs)
 {
-    const kit_FILE::FileIdentity sourceRead = versionRead(before);
+    const kit_Platform::FileIdentity sourceRead = versionRead(before);
     const bool recording = hooks && hooks->publishing;
-    const kit_FILE::TrashHook replacing = replacingHook(hooks);
+    const kit_Platform::TrashHook replacing = replacingHook(hooks);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     bool recorded = false;
     std::optional<CreatedFile> copy;
@@ -522,7 +522,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         // yet: an undo then finds no copy of it, keeps whatever holds the name, and brings the
         // replaced file back only to a free name.
         if (recording && !recorded) {
-            hooks->publishing(sourceRead, kit_FILE::FileIdentity());
+            hooks->publishing(sourceRead, kit_Platform::FileIdentity());
             recorded = true;
         }
         posix::reachStep(Step::DestinationLookedAt);
@@ -544,7 +544,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         struct stat empty {};
         if (::futimens(copy->fd(), times) != 0 || ::fstat(copy->fd(), &empty) != 0)
             return false;
-        kit_FILE::FileIdentity whole = posix::identityOf(empty);
+        kit_Platform::FileIdentity whole = posix::identityOf(empty);
         whole.size = qint64(before.st_size);
         whole.changedSeconds = whole.changedNanoseconds = 0;
         hooks->publishing(sourceRead, whole);
@@ -608,12 +608,12 @@ int linkUnnamed(int fd, int dirFd, const char *name)
 
 } // namespace posix
 
-void setTestSeams(kit_FILE::TestSeams seams)
+void setTestSeams(kit_Platform::TestSeams seams)
 {
     testSeams() = std::move(seams);
 }
 
-kit_FILE::FileIdentity posix::identityOf(const struct stat &st)
+kit_Platform::FileIdentity posix::identityOf(const struct stat &st)
 {
     return {quint64(st.st_dev),        quint64(st.st_ino),         qint64(st.st_size),
             qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
@@ -646,8 +646,8 @@ void removeStaleTemporaries(const QString &folder)
     ::closedir(listing);
 }
 
-bool copyFile(const QString &source, const QString &destination, kit_FILE::FileIdentity *read,
-              const kit_FILE::CopyHooks *hooks, kit_FILE::FileIdentity *publishedAs)
+bool copyFile(const QString &source, const QString &destination, kit_Platform::FileIdentity *read,
+              const kit_Platform::CopyHooks *hooks, kit_Platform::FileIdentity *publishedAs)
 {
     const QString fileName = kit::fileNamePart(destination, kit::nativePathStyle);
     if (fileName.isEmpty() || kit::isDotName(fileName))
@@ -722,16 +722,16 @@ bool copyFile(const QString &source, const QString &destination, kit_FILE::FileI
     if (::fstat(in.get(), &after) != 0 || after.st_size != before.st_size ||
         !sameTime(after.st_mtim, before.st_mtim))
         return false;
-    const kit_FILE::FileIdentity sourceRead = versionRead(before);
+    const kit_Platform::FileIdentity sourceRead = versionRead(before);
     if (hooks && hooks->publishing) {
         struct stat copy {};
         if (::fstat(temp->fd(), &copy) != 0)
             return false;
-        kit_FILE::FileIdentity copyNow = posix::identityOf(copy);
+        kit_Platform::FileIdentity copyNow = posix::identityOf(copy);
         copyNow.changedSeconds = copyNow.changedNanoseconds = 0; // taking the name changes it
         hooks->publishing(sourceRead, copyNow);
     }
-    const kit_FILE::TrashHook replacing = replacingHook(hooks);
+    const kit_Platform::TrashHook replacing = replacingHook(hooks);
 
     for (int attempt = 0; attempt < publishAttempts; ++attempt) {
         const Publish outcome = temp->publishAs(name);

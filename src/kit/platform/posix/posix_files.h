@@ -1,7 +1,7 @@
 #pragma once
 
 // What the copy and the trash share on POSIX systems.
-#include "kit_FILE.h"
+#include "kit_PlatformTypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -100,7 +100,7 @@ inline bool isTheEntry(const struct stat &st, const struct stat &entry, bool ver
 }
 
 // Lets the tests' hook act at this step, when there is one.
-void reachStep(kit_FILE::Step step);
+void reachStep(kit_Platform::Step step);
 bool namedTemporaryFileForced();
 // Gives the unnamed file open as fd the name dirFd/name, never over a file: 0, or -1 and errno
 // (EEXIST when the name is taken).
@@ -109,9 +109,9 @@ int linkUnnamed(int fd, int dirFd, const char *name);
 // Moves to the trash the file a copy is about to replace, only while the path still names it
 // (`entry`, the link itself for a link) in the folder the copy writes into (`folder`): a folder
 // renamed meanwhile, or another file at the name, gives NotTheFileRead and nothing is trashed.
-kit_FILE::TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
+kit_Platform::TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
                                           const struct stat &entry,
-                                          const kit_FILE::TrashHook &trashing);
+                                          const kit_Platform::TrashHook &trashing);
 
 enum class OwnTrash {
     Trashed,
@@ -134,6 +134,6 @@ bool needsGio(const QByteArray &path, std::optional<dev_t> trashDevice);
 std::optional<dev_t> homeTrashDevice();
 
 // A file's identity as the program keeps it, time of change included.
-kit_FILE::FileIdentity identityOf(const struct stat &st);
+kit_Platform::FileIdentity identityOf(const struct stat &st);
 
 } // namespace kit_Platform::posix

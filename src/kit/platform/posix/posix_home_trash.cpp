@@ -228,7 +228,7 @@ OwnTrash trashIntoHome(const QByteArray &path, const struct stat &entry, bool ve
         case InfoFile::Made::Done:
             break;
         }
-        reachStep(kit_FILE::Step::TrashDescribed);
+        reachStep(kit_Platform::Step::TrashDescribed);
         if (moving)
             moving(home->path() + "/files/" + name);
         if (::renameat2(folder.get(), fileName.constData(), home->files(), name.constData(),

@@ -22,7 +22,7 @@ QByteArray bytesOf(const QString &path)
     return QFile::encodeName(path);
 }
 
-bool sameVersion(const struct stat &st, const kit_FILE::FileIdentity &expected)
+bool sameVersion(const struct stat &st, const kit_Platform::FileIdentity &expected)
 {
     const bool changeKnown = expected.changedSeconds != 0 || expected.changedNanoseconds != 0;
     return st.st_dev == expected.device && st.st_ino == expected.inode &&
@@ -62,7 +62,7 @@ bool isRealFolder(const QByteArray &path, struct stat *st)
 
 } // namespace
 
-std::optional<kit_FILE::FileIdentity> identityAt(const QString &path, bool followLinks)
+std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool followLinks)
 {
     struct stat st {};
     const QByteArray bytes = bytesOf(path);
@@ -78,7 +78,7 @@ Restore moveBackTo(const QString &from, const QString &to)
     const QString folder = to.left(to.lastIndexOf(u'/'));
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return Restore::Failed;
-    posix::reachStep(kit_FILE::Step::EntryComingBack);
+    posix::reachStep(kit_Platform::Step::EntryComingBack);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
         0)
         return Restore::Done;
@@ -106,13 +106,13 @@ Restore moveBackTo(const QString &from, const QString &to)
     return ::rename(source.constData(), target.constData()) == 0 ? Restore::Done : Restore::Failed;
 }
 
-bool removeIfUnchanged(const QString &path, const kit_FILE::FileIdentity &expected)
+bool removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected)
 {
     const QByteArray bytes = bytesOf(path);
     struct stat st {};
     if (::lstat(bytes.constData(), &st) != 0 || !sameVersion(st, expected))
         return false;
-    posix::reachStep(kit_FILE::Step::CopyLookedAt);
+    posix::reachStep(kit_Platform::Step::CopyLookedAt);
     // An editor saving by a rename over the name could put its file there between a look and
     // an unlink, which would then remove the new version. The entry is first taken aside under
     // a name of our own, looked at there, and only then removed; anything else goes back.
@@ -127,7 +127,7 @@ bool removeIfUnchanged(const QString &path, const kit_FILE::FileIdentity &expect
         return ::unlink(bytes.constData()) == 0;
     }
     // The move itself changed the time of change; the rest still tells the file and version.
-    kit_FILE::FileIdentity moved = expected;
+    kit_Platform::FileIdentity moved = expected;
     moved.changedSeconds = moved.changedNanoseconds = 0;
     if (::lstat(aside.constData(), &st) == 0 && sameVersion(st, moved))
         return ::unlink(aside.constData()) == 0;
@@ -135,7 +135,7 @@ bool removeIfUnchanged(const QString &path, const kit_FILE::FileIdentity &expect
     return false;
 }
 
-bool removeEmptyFolder(const QString &path, const kit_FILE::FileIdentity &expected)
+bool removeEmptyFolder(const QString &path, const kit_Platform::FileIdentity &expected)
 {
     const QByteArray bytes = bytesOf(path);
     struct stat st {};

@@ -15,7 +15,7 @@
 
 namespace kit_Platform {
 
-using kit_FILE::TrashResult;
+using kit_Platform::TrashResult;
 using posix::sameFile;
 
 namespace {
@@ -160,14 +160,14 @@ TrashResult checkedAfterGio(const QByteArray &path, const struct stat &entry, bo
 // `entry` is what the path names now (lstat), told to the hook before it goes. Our own writer
 // takes the common case; GIO the rest (links, other file systems, a trash we cannot use).
 TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat &entry,
-                         bool versionToo, const kit_FILE::TrashHook &trashing)
+                         bool versionToo, const kit_Platform::TrashHook &trashing)
 {
     if (!stillMeant)
         return TrashResult::NotTheFileRead;
     const std::optional<QByteArray> bytes = pathForTrash(path);
     if (!bytes)
         return TrashResult::Failed;
-    const kit_FILE::FileIdentity trashed = posix::identityOf(entry);
+    const kit_Platform::FileIdentity trashed = posix::identityOf(entry);
     const auto told = [&](const QByteArray &entryPath) {
         if (trashing)
             trashing(trashed, QFile::decodeName(entryPath));
@@ -189,7 +189,7 @@ TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat
     return checkedAfterGio(*bytes, entry, versionToo, began);
 }
 
-bool sameVersion(const struct stat &st, const kit_FILE::FileIdentity &expected)
+bool sameVersion(const struct stat &st, const kit_Platform::FileIdentity &expected)
 {
     return st.st_dev == expected.device && st.st_ino == expected.inode &&
            st.st_size == expected.size && st.st_mtim.tv_sec == expected.modifiedSeconds &&
@@ -220,10 +220,10 @@ bool moveToTrash(const QString &path)
     return trashChecked(path, true, st, true, {}) == TrashResult::Trashed;
 }
 
-TrashResult moveToTrash(const QString &path, const kit_FILE::FileIdentity &expected,
-                        const kit_FILE::TrashHook &trashing)
+TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &expected,
+                        const kit_Platform::TrashHook &trashing)
 {
-    posix::reachStep(kit_FILE::Step::SourceToTrash);
+    posix::reachStep(kit_Platform::Step::SourceToTrash);
     const QByteArray bytes = QFile::encodeName(path);
     struct stat own {};
     if (::lstat(bytes.constData(), &own) != 0)
@@ -239,7 +239,7 @@ TrashResult moveToTrash(const QString &path, const kit_FILE::FileIdentity &expec
 namespace posix {
 
 TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
-                                const struct stat &entry, const kit_FILE::TrashHook &trashing)
+                                const struct stat &entry, const kit_Platform::TrashHook &trashing)
 {
     QString folderPath = kit::folderPart(path, kit::nativePathStyle);
     if (folderPath.isEmpty())

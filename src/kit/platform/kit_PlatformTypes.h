@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+// The types the platform's calls speak in, which the kit passes through to its callers: they
+// belong to the platform, so that nothing under platform/ needs a kit module.
+namespace kit_Platform {
+
+// The file a copy read, and the version of it: a path that names another file, or this one
+// written again since, no longer names what was copied.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1; // never a real size: an identity not filled in matches nothing
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    // The last change of the file's data or attributes, where known (0 otherwise): a copy whose
+    // time of change moved has been touched since, whatever its other times say.
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
+};
+
+// What a run's journal is told before each step that another program or the user would see,
+// on the thread doing the step, so that a run ended at any moment can be undone as far as it
+// went. A hook must not throw.
+struct CopyHooks {
+    // The copy is whole and about to take its name: the source as read, and the copy (its time
+    // of change is not known yet: taking the name changes it).
+    std::function<void(const FileIdentity &read, const FileIdentity &copy)> publishing;
+    // What holds the destination's name is about to go to the trash: the link itself for a link.
+    std::function<void(const FileIdentity &occupant)> replacing;
+};
+// What goes to the trash (`entry`) once it has been checked, just before it goes, with the path
+// it will have in the trash when that is known (empty otherwise). When a first way fails before
+// moving anything, the next one is told again: the later call stands.
+using TrashHook = std::function<void(const FileIdentity &entry, const QString &trashEntry)>;
+
+enum class TrashResult {
+    Trashed,
+    Failed,        // the file could not go to the trash; it stays in place
+    NotTheFileRead // the path names another file, or another version: nothing was trashed
+};
+
+// The points between two steps where another program may act on the files.
+enum class Step {
+    CopyWritten,         // the copy is whole in its temporary file, not yet at its name
+    DestinationLookedAt, // the name was found taken and what holds it looked at, not yet trashed
+    DestinationTrashed,  // what held the name is in the trash; the name is about to be tried again
+    SourceToTrash,       // the source is about to be checked against the file read and trashed
+    TrashDescribed,      // the trash's description of the file is written, the file not yet moved
+    // The undo of a run:
+    EntryComingBack, // a trashed entry is about to be moved back to its original path
+    CopyLookedAt     // a copy was found unchanged and is about to be taken aside and removed
+};
+
+// What tests do between two steps, as another program would (kit_FILE::setTestSeams).
+struct TestSeams {
+    std::function<void(Step)> atStep;
+    // The way taken on file systems that refuse unnamed temporary files.
+    bool namedTemporaryFile = false;
+    // Unnamed files named as an unprivileged process must on older kernels.
+    bool linkThroughProc = false;
+};
+
+} // namespace kit_Platform
