@@ -45,7 +45,7 @@ void removeStaleTemporaries(const QString &folder);
 bool moveToTrash(const QString &path);
 // The same, only while the path still names that file in that version.
 TrashResult moveToTrash(const QString &path, const FileIdentity &expected,
-                                  const TrashHook &trashing);
+                        const TrashHook &trashing);
 // Loads what trashing these files needs, so that the first trash does not wait for it. Any
 // thread, any number of times; a trash started meanwhile waits for the one load.
 void warmUpTrash(const QStringList &files);

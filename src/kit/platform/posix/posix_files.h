@@ -110,8 +110,8 @@ int linkUnnamed(int fd, int dirFd, const char *name);
 // (`entry`, the link itself for a link) in the folder the copy writes into (`folder`): a folder
 // renamed meanwhile, or another file at the name, gives NotTheFileRead and nothing is trashed.
 kit_Platform::TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
-                                          const struct stat &entry,
-                                          const kit_Platform::TrashHook &trashing);
+                                              const struct stat &entry,
+                                              const kit_Platform::TrashHook &trashing);
 
 enum class OwnTrash {
     Trashed,
