@@ -46,12 +46,34 @@ void WarmUp(const QStringList &files)
 }
 
 TrashResult SendToRecycleBin(const QString &path, const FileIdentity &expected,
-                             const TrashHook &trashing)
+                             const TrashHook &trashing, TrashFailure *why)
 {
     // A text that cannot name a file cannot name the file read either.
     if (!kit::isUsablePath(path))
         return TrashResult::NotTheFileRead;
-    return kit_Platform::moveToTrash(path, expected, trashing);
+    return kit_Platform::moveToTrash(path, expected, trashing, why);
+}
+
+QString WhyNotTrashed(TrashFailure why)
+{
+    switch (why) {
+    case TrashFailure::NoTrashHere:
+        return QStringLiteral("son système de fichiers est un espace temporaire du système, sans "
+                              "corbeille");
+    case TrashFailure::TrashUnusable:
+        return QStringLiteral("la corbeille de ce disque n'est pas utilisable (un lien, ou le "
+                              "dossier d'un autre utilisateur)");
+    case TrashFailure::ReadOnly:
+        return QStringLiteral("la corbeille ou le dossier du fichier est en lecture seule");
+    case TrashFailure::Denied:
+        return QStringLiteral("permission refusée");
+    case TrashFailure::NoSpace:
+        return QStringLiteral("disque plein");
+    case TrashFailure::None:
+    case TrashFailure::Other:
+        break;
+    }
+    return QStringLiteral("la corbeille a refusé le fichier");
 }
 
 void setTestSeams(TestSeams seams)

@@ -18,6 +18,7 @@ using kit_Platform::CopyHooks;
 using kit_Platform::FileIdentity;
 using kit_Platform::Step;
 using kit_Platform::TestSeams;
+using kit_Platform::TrashFailure;
 using kit_Platform::TrashHook;
 using kit_Platform::TrashResult;
 
@@ -59,8 +60,12 @@ void WarmUp(const QStringList &files);
 // Moves the path to the trash only while it still names the file that was read: the same file
 // (through a link too, which is then trashed as a link) with the same size and time. `trashing`,
 // when given, is told what goes to the trash once it has been checked, before it goes.
+// On Failed, `why` (when given) receives the reason.
 TrashResult SendToRecycleBin(const QString &path, const FileIdentity &expected,
-                             const TrashHook &trashing = {});
+                             const TrashHook &trashing = {}, TrashFailure *why = nullptr);
+
+// Why a file stayed out of the trash, in French, for the user: "disque plein"...
+QString WhyNotTrashed(TrashFailure why);
 
 // For tests, which act between two steps as another program would. Reset with an empty value.
 void setTestSeams(TestSeams seams = {});

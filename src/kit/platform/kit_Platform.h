@@ -43,9 +43,10 @@ void removeStaleTemporaries(const QString &folder);
 // Moves the path to the user's trash, a link as the link itself. False when it is missing or
 // cannot be trashed; it then stays in place.
 bool moveToTrash(const QString &path);
-// The same, only while the path still names that file in that version.
+// The same, only while the path still names that file in that version. On Failed, `why`
+// (when given) receives the reason.
 TrashResult moveToTrash(const QString &path, const FileIdentity &expected,
-                        const TrashHook &trashing);
+                        const TrashHook &trashing, TrashFailure *why = nullptr);
 // Loads what trashing these files needs, so that the first trash does not wait for it. Any
 // thread, any number of times; a trash started meanwhile waits for the one load.
 void warmUpTrash(const QStringList &files);

@@ -43,6 +43,17 @@ enum class TrashResult {
     NotTheFileRead // the path names another file, or another version: nothing was trashed
 };
 
+// Why a file could not go to the trash (TrashResult::Failed); it then stays in place.
+enum class TrashFailure {
+    None,
+    NoTrashHere,   // its file system is the system's own (a tmpfs such as /tmp): it has no trash
+    TrashUnusable, // the trash there is a link, not a folder, or another user's
+    ReadOnly,      // the trash, or the file's folder, cannot be written
+    Denied,        // permission refused
+    NoSpace,       // the disk is full
+    Other          // anything else the system reported
+};
+
 // The points between two steps where another program may act on the files.
 enum class Step {
     CopyWritten,         // the copy is whole in its temporary file, not yet at its name

@@ -221,7 +221,7 @@ bool moveToTrash(const QString &path)
 }
 
 TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &expected,
-                        const kit_Platform::TrashHook &trashing)
+                        const kit_Platform::TrashHook &trashing, TrashFailure *why)
 {
     posix::reachStep(kit_Platform::Step::SourceToTrash);
     const QByteArray bytes = QFile::encodeName(path);
@@ -233,7 +233,10 @@ TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &e
     const bool meant = sameVersion(own, expected) ||
                        (S_ISLNK(own.st_mode) && ::stat(bytes.constData(), &pointed) == 0 &&
                         sameVersion(pointed, expected));
-    return trashChecked(path, meant, own, true, trashing);
+    const TrashResult result = trashChecked(path, meant, own, true, trashing);
+    if (result == TrashResult::Failed && why)
+        *why = TrashFailure::Other;
+    return result;
 }
 
 namespace posix {
