@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
     form.chk_Confirm->setChecked(false);
     form.chk_OPEN->setChecked(false);
     form.chk_PREFIX->setChecked(false);
-    warmUpAfterFirstPaint(form, args);
+    warmUpAfterFirstPaint(form);
     form.show();
     const auto settle = [](int ms) {
         QDeadlineTimer deadline(ms);

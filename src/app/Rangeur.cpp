@@ -4,7 +4,6 @@
 #include "TForm1.h"
 #include "kit_App.h"
 #include "kit_Browse.h"
-#include "kit_FILE.h"
 #include "kit_Fonts.h"
 #include "kit_Language.h"
 #include "kit_Theme.h"
@@ -12,21 +11,16 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <thread>
 
 namespace {
 
 const QString kThemeName = QStringLiteral("Metropolis UI Blue");
 
-// Once the window's first frame is painted, loads what the first trash needs on a thread of its
-// own: neither the first paint nor the first file moved waits for it. The thread is detached
-// and touches nothing of Qt's, so that the program may end while it runs. Once the window is
-// also active, what its first key would load is readied.
+// Once the window's first frame is painted and the window is active, readies what its first key
+// would load, so that neither the first paint nor the first key waits for it.
 class WarmUpAfterFirstPaint final : public QObject {
 public:
-    WarmUpAfterFirstPaint(QWidget *window, QStringList files)
-        : QObject(window), m_window(window), m_files(std::move(files))
-    {}
+    explicit WarmUpAfterFirstPaint(QWidget *window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -34,14 +28,8 @@ public:
             m_painted = true;
             // Queued: runs once this paint has been handed to the display.
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    std::thread([files = m_files] { kit_FILE::WarmUp(files); }).detach();
-                    m_filesWarm = true;
-                    warmUpKeys();
-                },
-                Qt::QueuedConnection);
-        } else if (event->type() == QEvent::WindowActivate && m_filesWarm) {
+                this, [this] { warmUpKeys(); }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::WindowActivate && m_painted) {
             warmUpKeys();
         }
         return QObject::eventFilter(watched, event);
@@ -57,9 +45,7 @@ private:
     }
 
     QWidget *m_window;
-    QStringList m_files;
     bool m_painted = false;
-    bool m_filesWarm = false;
 };
 
 } // namespace
@@ -78,9 +64,9 @@ void initialiseApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
 }
 
-void warmUpAfterFirstPaint(QWidget &window, const QStringList &files)
+void warmUpAfterFirstPaint(QWidget &window)
 {
-    window.installEventFilter(new WarmUpAfterFirstPaint(&window, files));
+    window.installEventFilter(new WarmUpAfterFirstPaint(&window));
 }
 
 void applyProgramTheme()
@@ -105,7 +91,7 @@ int runRangeur(QApplication &app, QStringList files, const RunOptions &options)
         files = *chosen;
     }
     TForm1 form(files);
-    warmUpAfterFirstPaint(form, files);
+    warmUpAfterFirstPaint(form);
     form.show();
     if (options.onShown)
         options.onShown(form);

@@ -33,6 +33,5 @@ void applyProgramTheme();
 // own texts in French.
 void initialiseApplication(QApplication &app);
 
-// Once the window has painted its first frame, loads what trashing these files needs on a thread
-// of its own.
-void warmUpAfterFirstPaint(QWidget &window, const QStringList &files);
+// Once the window has painted its first frame and is active, readies what its first key loads.
+void warmUpAfterFirstPaint(QWidget &window);

@@ -7,6 +7,7 @@
 #include "kit_App.h"
 #include "kit_Browse.h"
 #include "kit_Error.h"
+#include "kit_FILE.h"
 #include "kit_Theme.h"
 #include "kit_Title.h"
 #include "widgets/TAction.h"
@@ -79,7 +80,7 @@ class TestStartup : public QObject {
 private slots:
     void init();
     void cleanup();
-    void loadsNoSvgAndGioOnlyWhenNeeded();
+    void loadsNeitherSvgNorGio();
     void refusalWithoutFiles();
     void menuStartAsksForFiles_data();
     void menuStartAsksForFiles();
@@ -108,8 +109,7 @@ void TestStartup::cleanup()
     m_home.reset();
 }
 
-// First of the cases: GIO, once loaded, stays for the rest of the process.
-void TestStartup::loadsNoSvgAndGioOnlyWhenNeeded()
+void TestStartup::loadsNeitherSvgNorGio()
 {
     ScriptedDialogs boxes;
     const QString document = m_home->filePath(QStringLiteral("a.pdf"));
@@ -117,28 +117,17 @@ void TestStartup::loadsNoSvgAndGioOnlyWhenNeeded()
     const QString link = m_home->filePath(QStringLiteral("link.pdf"));
     QVERIFY(QFile::link(document, link));
     Observed seen;
-    bool gioBeforePaint = true;
     bool svgOncePainted = true;
-    bool gioOncePainted = true;
-    runProgram({document}, seen, [&](TForm1 &form) {
-        gioBeforePaint = mapped("libgio-2.0");
+    runProgram({document, link}, seen, [&](TForm1 &form) {
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         svgOncePainted = mapped("libqt6svg");
-        QTest::qWait(500); // the warm-up's time
-        gioOncePainted = mapped("libgio-2.0");
         form.btnCancel->click();
     });
-    QVERIFY2(!gioBeforePaint, "GIO is loaded on first need, not at start");
     QVERIFY2(!svgOncePainted, "the pictures are drawn without Qt's SVG renderer");
-    QVERIFY2(!gioOncePainted, "a document our own trash writer takes needs no GIO");
-
-    // A link goes to the trash through GIO, loaded in the background once the window painted.
-    Observed again;
-    runProgram({link}, again, [&](TForm1 &form) {
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.btnCancel->click();
-    });
-    QTRY_VERIFY2(mapped("libgio-2.0"), "GIO is loaded in the background once the window painted");
+    // Links too go through our own trash writer.
+    QVERIFY(kit_FILE::SendToRecycleBin(link));
+    QVERIFY(kit_FILE::SendToRecycleBin(document));
+    QVERIFY2(!mapped("libgio-2.0"), "no trash needs GIO");
 }
 
 void TestStartup::refusalWithoutFiles()

@@ -67,8 +67,6 @@ class ControlFile(unittest.TestCase):
             "the SVG icon engine": plugins + "/iconengines/libqsvgicon.so",
             "the SVG image plugin": plugins + "/imageformats/libqsvg.so",
             "the French catalogue": translations + "/qtbase_fr.qm",
-            "GIO, which the trash loads on first use": "/usr/lib/%s/libgio-2.0.so.0"
-            % run("dpkg-architecture", "-qDEB_HOST_MULTIARCH"),
         }
 
     @classmethod

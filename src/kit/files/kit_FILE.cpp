@@ -40,11 +40,6 @@ bool SendToRecycleBin(const QString &path)
     return kit::isUsablePath(path) && kit_Platform::moveToTrash(path);
 }
 
-void WarmUp(const QStringList &files)
-{
-    kit_Platform::warmUpTrash(files);
-}
-
 TrashResult SendToRecycleBin(const QString &path, const FileIdentity &expected,
                              const TrashHook &trashing, TrashFailure *why)
 {

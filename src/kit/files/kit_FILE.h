@@ -51,12 +51,6 @@ void RemoveStaleTemporaries(const QString &folder);
 // cannot be trashed; it then stays in place.
 bool SendToRecycleBin(const QString &path);
 
-// Loads, on the calling thread, what trashing these files will need, so that the first file
-// moved does not wait for it: GIO only when one of them is something our own trash writer does
-// not take (a link, a file on another file system). Safe from any thread, any number of times;
-// meant for a background thread once the window is shown.
-void WarmUp(const QStringList &files);
-
 // Moves the path to the trash only while it still names the file that was read: the same file
 // (through a link too, which is then trashed as a link) with the same size and time. `trashing`,
 // when given, is told what goes to the trash once it has been checked, before it goes.

@@ -47,9 +47,6 @@ bool moveToTrash(const QString &path);
 // (when given) receives the reason.
 TrashResult moveToTrash(const QString &path, const FileIdentity &expected,
                         const TrashHook &trashing, TrashFailure *why = nullptr);
-// Loads what trashing these files needs, so that the first trash does not wait for it. Any
-// thread, any number of times; a trash started meanwhile waits for the one load.
-void warmUpTrash(const QStringList &files);
 // Points where tests act between two steps of a copy or a trash.
 void setTestSeams(TestSeams seams);
 

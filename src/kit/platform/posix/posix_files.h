@@ -24,6 +24,12 @@ public:
     }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
     int get() const { return m_fd; }
     explicit operator bool() const { return m_fd >= 0; }
     void reset(int fd = -1)
@@ -113,22 +119,40 @@ kit_Platform::TrashResult moveReplacedToTrash(const QString &path, const struct 
                                               const struct stat &entry,
                                               const kit_Platform::TrashHook &trashing);
 
+// A trash in use: its folder, its files/ and info/ folders held open (checked to be real
+// folders of this user's), and the top of the file system whose files it takes (empty for the
+// home trash, whose info files give whole paths).
+struct TrashFolders {
+    QByteArray path;
+    QByteArray top;
+    Fd files;
+    Fd info;
+    dev_t device = 0;
+};
+// The trash that takes the entry at `path` (absolute, no "." or ".." in it): the home trash for
+// an entry on its file system, else the trash at the top of the entry's own file system, made
+// when missing. `infoPath` receives the path its info file gives. Null, with the reason, when no
+// trash can take it: none is kept on the system's own mounts (a tmpfs /tmp), or it cannot be
+// made or used. Call it under the writer's lock only: what it returns lives until the next call.
+const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, QByteArray *infoPath,
+                             kit_Platform::TrashFailure *why);
+// The reason the system's error number gives.
+kit_Platform::TrashFailure trashFailureOf(int error);
+
 enum class OwnTrash {
     Trashed,
     NotTheFileRead, // the name holds another file, or another version: nothing is in the trash
-    NotTaken        // not a case for our writer, or it failed before changing anything
+    Failed          // no trash could take it, and nothing changed
 };
-// Moves a regular file on the home trash's file system into that trash, when the path (absolute,
-// no "." or ".." in it) still names `entry` (and the same version of it, with versionToo).
-// `moving`, when given, is told the path the file will have in the trash just before it moves
-// there (again with another name when that one turns out to be taken).
-OwnTrash trashIntoHome(const QByteArray &path, const struct stat &entry, bool versionToo,
-                       const std::function<void(const QByteArray &entryPath)> &moving = {});
+// Moves the entry at `path` (absolute, no "." or ".." in it; a link as the link) into its trash,
+// when the path still names `entry` (and the same version of it, with versionToo). `moving`,
+// when given, is told the path the entry will have in the trash just before it moves there
+// (again with another name when that one turns out to be taken). On Failed, `why` has the
+// reason.
+OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versionToo,
+                    const std::function<void(const QByteArray &entryPath)> &moving,
+                    kit_Platform::TrashFailure *why);
 
-// Whether trashing the path will go through GIO: it names something other than a regular file
-// (a link, which is trashed as a link), or a file off the home trash's file system
-// (`trashDevice`, from homeTrashDevice). A missing path needs nothing.
-bool needsGio(const QByteArray &path, std::optional<dev_t> trashDevice);
 // The file system the home trash is on, or will be on once made; empty when no folder on its
 // path exists.
 std::optional<dev_t> homeTrashDevice();

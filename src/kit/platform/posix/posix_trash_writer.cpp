@@ -1,0 +1,229 @@
+// The trash writer, for every trash and every entry but a folder. Unlike GIO's, which reserves
+// only the info file's name and then renames over whatever sits in files/, this one never
+// replaces anything, never leaves an empty info file, and checks what it moved.
+#include "kit_TrashInfo.h"
+#include "posix_files.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace kit_Platform::posix {
+
+namespace {
+
+QByteArray localDeletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32];
+    if (!::localtime_r(&now, &local) ||
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local) == 0)
+        return QByteArray();
+    return QByteArray(text);
+}
+
+// The info file, written whole before it has a name: no reader, and no kill, ever sees it
+// empty or half-written. Where the file system takes no unnamed file, it is created under its
+// name and removed when the write fails.
+class InfoFile {
+public:
+    InfoFile(int infoFolder, QByteArray text) : m_folder(infoFolder), m_text(std::move(text)) {}
+    ~InfoFile()
+    {
+        if (m_linked && !m_kept)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+    }
+    InfoFile(const InfoFile &) = delete;
+    InfoFile &operator=(const InfoFile &) = delete;
+
+    enum class Made { Done, NameTaken, Failed };
+    Made makeAs(const QByteArray &name)
+    {
+        removeLinked();
+        m_name = name;
+        Fd unnamed(namedTemporaryFileForced()
+                       ? -1
+                       : ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (namedTemporaryFileForced())
+            errno = EOPNOTSUPP;
+        if (unnamed) {
+            if (!writeAll(unnamed.get()))
+                return Made::Failed;
+            if (linkUnnamed(unnamed.get(), m_folder, name.constData()) != 0)
+                return errno == EEXIST ? Made::NameTaken : Made::Failed;
+            m_linked = true;
+            return Made::Done;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return Made::Failed;
+        Fd named(
+            ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (!named)
+            return errno == EEXIST ? Made::NameTaken : Made::Failed;
+        m_linked = true;
+        if (writeAll(named.get()) && named.close())
+            return Made::Done;
+        const int error = errno;
+        removeLinked();
+        errno = error;
+        return Made::Failed;
+    }
+    void keep() { m_kept = true; }
+    // An info file made for a name that the entry could not take goes again.
+    void removeLinked()
+    {
+        if (m_linked)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+        m_linked = false;
+    }
+
+private:
+    bool writeAll(int fd) const
+    {
+        const ssize_t written = ::write(fd, m_text.constData(), size_t(m_text.size()));
+        if (written == m_text.size())
+            return true;
+        if (written >= 0)
+            errno = ENOSPC; // a short write: the disk filled up
+        return false;
+    }
+
+    int m_folder;
+    QByteArray m_text;
+    QByteArray m_name;
+    bool m_linked = false;
+    bool m_kept = false;
+};
+
+// Renames without ever replacing what holds the new name: 0, or -1 and errno (EEXIST when the
+// name is taken). A file system without RENAME_NOREPLACE (exFAT or vfat through FUSE) gets the
+// name reserved first with a file of our own, created only where the name is free, so that the
+// rename can replace nothing else.
+int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    Fd reserved(::openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat mine {};
+    if (!reserved || ::fstat(reserved.get(), &mine) != 0)
+        return -1;
+    const auto stillOurs = [&] {
+        struct stat there {};
+        return ::fstatat(toFolder, to, &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, mine) &&
+               there.st_size == 0;
+    };
+    // Another program took the name from us: what it put there stays.
+    if (!stillOurs()) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (::renameat(fromFolder, from, toFolder, to) == 0)
+        return 0;
+    const int error = errno;
+    if (stillOurs())
+        ::unlinkat(toFolder, to, 0);
+    errno = error;
+    return -1;
+}
+
+// Names are tried in order for this long; then the trash is taken to be unusable.
+constexpr int nameAttempts = 1000;
+
+} // namespace
+
+OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versionToo,
+                    const std::function<void(const QByteArray &entryPath)> &moving,
+                    TrashFailure *why)
+{
+    const auto failed = [why](TrashFailure reason) {
+        *why = reason;
+        return OwnTrash::Failed;
+    };
+    // Folders are never trashed: a folder's trash also keeps its size, which is not ours to
+    // keep.
+    if (S_ISDIR(entry.st_mode))
+        return failed(TrashFailure::Other);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0 || slash == path.size() - 1)
+        return failed(TrashFailure::Other);
+    const QByteArray fileName = path.sliced(slash + 1);
+
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
+    QByteArray infoPath;
+    const TrashFolders *trash = trashFor(path, entry, &infoPath, why);
+    if (!trash)
+        return OwnTrash::Failed;
+    // Never what is already in a trash.
+    if (path.startsWith(trash->path + '/'))
+        return failed(TrashFailure::Other);
+    struct stat st {};
+    FolderHandle folder(slash == 0 ? QByteArray("/") : path.left(slash), FolderUse::TrashFrom, &st);
+    if (!folder)
+        return OwnTrash::NotTheFileRead;
+    // The folder may have been replaced since the path was looked at: the name is looked at
+    // again through the folder it will be moved from.
+    if (::fstatat(folder.get(), fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !isTheEntry(st, entry, versionToo))
+        return OwnTrash::NotTheFileRead;
+    // A read-only folder or trash is told before anything is written.
+    struct statvfs volume {};
+    if ((::fstatvfs(folder.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
+        (::fstatvfs(trash->files.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
+        (::fstatvfs(trash->info.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)))
+        return failed(TrashFailure::ReadOnly);
+    const QByteArray date = localDeletionDate();
+    if (date.isEmpty())
+        return failed(TrashFailure::Other);
+    InfoFile info(trash->info.get(), kit::trashInfoText(infoPath, date));
+
+    for (int attempt = 1; attempt <= nameAttempts; ++attempt) {
+        const QByteArray name = kit::trashEntryName(fileName, attempt);
+        switch (info.makeAs(name + ".trashinfo")) {
+        case InfoFile::Made::NameTaken:
+            continue;
+        case InfoFile::Made::Failed:
+            return failed(trashFailureOf(errno));
+        case InfoFile::Made::Done:
+            break;
+        }
+        reachStep(kit_Platform::Step::TrashDescribed);
+        if (moving)
+            moving(trash->path + "/files/" + name);
+        if (moveWithoutReplacing(folder.get(), fileName.constData(), trash->files.get(),
+                                 name.constData()) != 0) {
+            // Something with no info file of its own may sit in files/ under that name.
+            if (errno == EEXIST)
+                continue;
+            if (errno == ENOENT)
+                return OwnTrash::NotTheFileRead;
+            return failed(trashFailureOf(errno));
+        }
+        // Another program may have put its file at the name between the look and the move.
+        if (::fstatat(trash->files.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            isTheEntry(st, entry, versionToo)) {
+            info.keep();
+            folder.worked();
+            return OwnTrash::Trashed;
+        }
+        // Not the file read: it goes back where it was, never over anything. Where that cannot
+        // be, it stays in the trash with its info file, where it can be restored.
+        if (moveWithoutReplacing(trash->files.get(), name.constData(), folder.get(),
+                                 fileName.constData()) != 0)
+            info.keep();
+        return OwnTrash::NotTheFileRead;
+    }
+    // Every name taken: the trash is taken to be unusable.
+    return failed(TrashFailure::TrashUnusable);
+}
+
+} // namespace kit_Platform::posix
