@@ -29,6 +29,16 @@ struct GaugeShown {
     ~GaugeShown() { gauge->hide(); }
 };
 
+// The copy is made but the source could not go to the trash: the user must know that the file
+// now exists twice, and why.
+QString sourceKeptText(const kit_FILE::MoveQueue::Outcome &outcome)
+{
+    return QStringLiteral("Echec mise à la corbeille :\r\n\r\n") + outcome.source +
+           QStringLiteral("\r\n\r\n(") + kit_FILE::WhyNotTrashed(outcome.whyKept) +
+           QStringLiteral(")\r\n\r\nLe fichier reste à sa place ; sa copie\r\n\r\n") +
+           outcome.destination + QStringLiteral("\r\n\r\nen est un second exemplaire.");
+}
+
 } // namespace
 
 void TForm1::btnOKClick(QObject *)
@@ -132,9 +142,12 @@ void TForm1::awaitMoves(kit_FILE::MoveQueue &moves, bool gaugeFollows)
                 continue;
             followTheCopies();
             Gauge1->flush(); // the box shows how far the run has gone
-            kit_Dialogs::ShowPlainMessage(QStringLiteral("Echec copie :\r\n\r\n") +
-                                          outcome->source + QStringLiteral("\r\n\r\nvers\r\n\r\n") +
-                                          outcome->destination);
+            if (outcome->sourceKept)
+                kit_Dialogs::ShowPlainMessage(sourceKeptText(*outcome));
+            else
+                kit_Dialogs::ShowPlainMessage(
+                    QStringLiteral("Echec copie :\r\n\r\n") + outcome->source +
+                    QStringLiteral("\r\n\r\nvers\r\n\r\n") + outcome->destination);
             moves.acknowledge();
         }
         if (moves.finished())

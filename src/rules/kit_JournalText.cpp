@@ -17,12 +17,13 @@ struct KindName {
     JournalRecord::Kind kind;
     const char *name;
 };
-constexpr std::array<KindName, 7> kKinds{{
+constexpr std::array<KindName, 8> kKinds{{
     {JournalRecord::Kind::Run, "run"},
     {JournalRecord::Kind::Folder, "folder"},
     {JournalRecord::Kind::Copying, "copying"},
     {JournalRecord::Kind::Replacing, "replacing"},
     {JournalRecord::Kind::Trashing, "trashing"},
+    {JournalRecord::Kind::Kept, "kept"},
     {JournalRecord::Kind::Undone, "undone"},
     {JournalRecord::Kind::Finished, "finished"},
 }};
@@ -175,6 +176,9 @@ std::optional<JournalRecord> readRecord(const QByteArray &payload)
              readIdentity(f[2], r.identity) && readIdentity(f[3], r.copy) &&
              (f.size() == 4 || readPath(f[4], r.trashEntry));
         break;
+    case JournalRecord::Kind::Kept:
+        ok = f.size() == 3 && readFile(f[1], r.file) && readIdentity(f[2], r.copy);
+        break;
     case JournalRecord::Kind::Undone:
         ok = f.size() == 2 && readFile(f[1], r.file);
         break;
@@ -231,6 +235,10 @@ QByteArray journalLine(const JournalRecord &r)
         add(r.copy);
         if (!r.trashEntry.isEmpty())
             add(encodePath(r.trashEntry));
+        break;
+    case JournalRecord::Kind::Kept:
+        add(r.file);
+        add(r.copy);
         break;
     case JournalRecord::Kind::Undone:
         add(r.file);
@@ -311,21 +319,41 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
             if (file)
                 break; // a file is copied once
             index.insert(r.file, run.files.size());
-            run.files.append(
-                {r.file, r.path, r.identity, r.destination, r.copy, false, {}, {}, {}, false});
+            run.files.append({r.file,
+                              r.path,
+                              r.identity,
+                              r.destination,
+                              r.copy,
+                              false,
+                              false,
+                              {},
+                              {},
+                              {},
+                              false});
             break;
         case JournalRecord::Kind::Replacing:
-            if (file && !file->trashing)
+            if (file && !file->trashing && !file->kept)
                 file->replaced.append({r.path, r.identity});
             break;
         case JournalRecord::Kind::Trashing:
-            if (file && !file->trashing) {
+            if (file && !file->trashing && !file->kept) {
                 file->trashing = true;
                 file->trashed = r.identity;
                 file->copy = r.copy;
                 file->trashEntry = r.trashEntry;
             } else if (file && file->trashed == r.identity) {
                 file->trashEntry = r.trashEntry; // the same step, taken another way
+            }
+            break;
+        case JournalRecord::Kind::Kept:
+            // The trashing announced before the attempt did not happen: the source is where it
+            // was, and the undo has nothing to bring back.
+            if (file && !file->kept) {
+                file->kept = true;
+                file->trashing = false;
+                file->trashed = {};
+                file->trashEntry.clear();
+                file->copy = r.copy;
             }
             break;
         case JournalRecord::Kind::Undone:

@@ -34,18 +34,19 @@ struct JournalRecord {
         Copying,   // file N's copy is about to take its name at the destination
         Replacing, // what holds file N's destination is about to go to the trash
         Trashing,  // file N's source is about to go to the trash
+        Kept,      // file N's source could not go to the trash: it stayed in place
         Undone,    // the undo has put file N back (or reported it)
         Finished,  // the undo has gone through every file
     };
     Kind kind = Kind::Run;
-    int file = -1;            // Copying, Replacing, Trashing, Undone
+    int file = -1;            // Copying, Replacing, Trashing, Kept, Undone
     QDateTime started;        // Run: local time, with its offset from UTC
     QString path;             // Run: the target; Folder; Copying: the source; Replacing
     QString destination;      // Copying
     JournalIdentity identity; // Folder (device, inode); Copying: the source read; Replacing;
                               // Trashing: the entry trashed (a link as the link)
-    JournalIdentity copy;     // Copying: the copy (no time of change yet); Trashing: the copy
-                              // once it took its name
+    JournalIdentity copy;     // Copying: the copy (no time of change yet); Trashing, Kept: the
+                              // copy once it took its name
     QString trashEntry;       // Trashing: where the entry will be in the trash, when known
     friend bool operator==(const JournalRecord &, const JournalRecord &) = default;
 };
@@ -89,6 +90,7 @@ struct RunSummary {
         QString destination;
         JournalIdentity copy;
         bool trashing = false; // the source may be in the trash
+        bool kept = false;     // the trash refused the source: it never left its place
         JournalIdentity trashed;
         QString trashEntry;       // where in the trash, when the run knew it
         QList<Replaced> replaced; // in the order they went to the trash

@@ -107,6 +107,8 @@ private slots:
     void windowPaintsAndTakesNoInputDuringACopy();
     void failuresAreReportedInOrderAndHoldTheWork_data();
     void failuresAreReportedInOrderAndHoldTheWork();
+    void sourcesTheTrashRefusesAreReportedAndKept_data();
+    void sourcesTheTrashRefusesAreReportedAndKept();
 
 private:
     // The trash needs the process's home; the boxes are every test's own business here.
@@ -706,5 +708,72 @@ void TestFilingRun::failuresAreReportedInOrderAndHoldTheWork()
     QVERIFY(!form().isVisible());
 }
 
-RANGEUR_TEST_MAIN(TestFilingRun)
+void TestFilingRun::sourcesTheTrashRefusesAreReportedAndKept_data()
+{
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("between two files that move") << false;
+    // One small file: moved on the window's thread.
+    QTest::newRow("alone") << true;
+}
+
+// A source on a file system without a trash cannot go there: the run says why and that the
+// file now exists twice, goes on with the next file once the box is closed, and keeps both.
+void TestFilingRun::sourcesTheTrashRefusesAreReportedAndKept()
+{
+    QFETCH(bool, alone);
+    Tmpfs shelf(path("shelf"), "size=1m");
+    if (!shelf.isMounted())
+        QSKIP(qPrintable(shelf.errorText()));
+    // The reason is the platform's: the one it gives for a file there.
+    const QString probe = path("shelf/probe");
+    makeFile(probe, "probe");
+    kit_FILE::FileIdentity probeRead;
+    QVERIFY(kit_FILE::CopyFileOver(probe, path("probe copy"), &probeRead));
+    kit_FILE::TrashFailure why = kit_FILE::TrashFailure::None;
+    if (kit_FILE::SendToRecycleBin(probe, probeRead, {}, &why) != kit_FILE::TrashResult::Failed)
+        QSKIP("the trash takes files from a tmpfs here");
+
+    const QString kept = path("shelf/b.txt");
+    makeFile(kept, "b");
+    const QStringList sources =
+        alone ? QStringList{kept} : QStringList{path("in/a.txt"), kept, path("in/c.txt")};
+    for (const QString &s : sources) {
+        if (s != kept)
+            makeFile(s, QFileInfo(s).fileName().toUtf8());
+    }
+    makeForm(sources, QStringLiteral("F"), path("out"));
+    form().chk_PREFIX->setChecked(false);
+    QStringList texts;
+    QStringList inPlaceAtTheBox;
+    kit_Dialogs::setResponder([&](const kit_Dialogs::BoxRequest &box) {
+        texts << box.text;
+        inPlaceAtTheBox << QDir(path("in")).entryList(QDir::Files, QDir::Name).join(' ');
+        return TModalResult::mrOk;
+    });
+    pressOK();
+
+    const QString copy = path("out/F/b.txt");
+    QCOMPARE(texts, QStringList{"Echec mise à la corbeille :\r\n\r\n" + kept + "\r\n\r\n(" +
+                                kit_FILE::WhyNotTrashed(why) +
+                                ")\r\n\r\nLe fichier reste à sa place ; sa copie\r\n\r\n" + copy +
+                                "\r\n\r\nen est un second exemplaire."});
+    QCOMPARE(readAll(kept), QByteArray("b"));
+    QCOMPARE(readAll(copy), QByteArray("b"));
+    QCOMPARE(trashedEntryFor(kept), QString());
+    if (!alone) {
+        // The file before was moved; the one after waited for the box, then moved.
+        QCOMPARE(inPlaceAtTheBox, QStringList{"c.txt"});
+        for (const QString name : {"a.txt", "c.txt"}) {
+            QCOMPARE(readAll(path("out/F/" + name)), name.toUtf8());
+            QCOMPARE(readAll(trashedEntryFor(path("in/" + name))), name.toUtf8());
+        }
+    }
+    // The run ends as after a failed copy: the folder is opened and remembered.
+    const QString target = path("out/F/");
+    QCOMPARE(m_opened->urls, QList<QUrl>{QUrl::fromLocalFile(target)});
+    QCOMPARE(form().JvCheckListBox1->count(), 1);
+    QVERIFY2(!form().isVisible(), "the run ends as usual");
+}
+
+RANGEUR_FS_TEST_MAIN(TestFilingRun)
 #include "tst_filingrun.moc"

@@ -87,6 +87,8 @@ private slots:
     void repeatedUndoLeavesWhatIsBackAlone();
     void entriesWrittenDownComeBackWithoutTheirInfoFiles();
     void fileOnAnotherFileSystemComesBack();
+    void sourceTheTrashRefusedIsNotPutBack_data();
+    void sourceTheTrashRefusedIsNotPutBack();
     void damagedJournals_data();
     void damagedJournals();
     void boxesAskAndReport();
@@ -469,6 +471,79 @@ void TestUndo::fileOnAnotherFileSystemComesBack()
     QCOMPARE(QDir(mountPoint + "/.Trash-" + QString::number(::getuid()) + "/files")
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestUndo::sourceTheTrashRefusedIsNotPutBack_data()
+{
+    QTest::addColumn<QString>("meddling");
+    QTest::addColumn<int>("neverLeft");
+    QTest::addColumn<QString>("reported"); // in the report's text
+    QTest::newRow("left as the run left it")
+        << "none" << 1 << "déjà en place : la corbeille les avait refusés";
+    // Told it was there twice, the user removed the original: the copy is the one left.
+    QTest::newRow("the original removed since")
+        << "remove original" << 0 << "l'original n'est plus à sa place";
+    QTest::newRow("the copy edited since") << "edit copy" << 1 << "la copie a été modifiée";
+}
+
+// A run in which the trash refused one source (on a file system without one): the undo puts the
+// other file back, and of the refused one removes only its unchanged copy, never counting it as
+// put back.
+void TestUndo::sourceTheTrashRefusedIsNotPutBack()
+{
+    QFETCH(QString, meddling);
+    QFETCH(int, neverLeft);
+    QFETCH(QString, reported);
+    Tmpfs shelf(path("shelf"), "size=1m");
+    if (!shelf.isMounted())
+        QSKIP(qPrintable(shelf.errorText()));
+    const QString moved = path("in/a.txt");
+    const QString refused = path("shelf/b.txt");
+    makeFile(moved, "a");
+    makeFile(refused, "b");
+    file({moved, refused}, QStringLiteral("F"), path("out"));
+    const QString copy = path("out/F/b.txt");
+    if (QFileInfo::exists(moved) || !QFileInfo::exists(refused))
+        QSKIP("the trash takes files from a tmpfs here");
+    QCOMPARE(m_window.boxes().shown.size(), 1); // the refusal, reported by the run
+    {
+        // The question promises only the file that went to the trash.
+        const kit_Undo::Search search = kit_Undo::findLastRun();
+        QVERIFY(search.pending);
+        const QString question = kit_Undo::question(search.pending->run);
+        QVERIFY2(question.contains("\n1 fichier(s) remis dans " + path("in/") + '\n'),
+                 qPrintable(question));
+    }
+
+    if (meddling == "remove original") {
+        QVERIFY(QFile::remove(refused));
+    } else if (meddling == "edit copy") {
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(" edited");
+    }
+    const kit_Undo::Report report = undoLast();
+    const QString text = kit_Undo::reportText(report);
+    QCOMPARE(report.putBack, 1);
+    QCOMPARE(report.neverLeft, neverLeft);
+    QVERIFY2(text.startsWith("1 fichier(s) remis en place."), qPrintable(text));
+    QVERIFY2(text.contains(reported), qPrintable(text));
+    QCOMPARE(readAll(moved), QByteArray("a"));
+    QVERIFY(!QFileInfo::exists(path("out/F/a.txt")));
+    if (meddling == "none") {
+        QVERIFY2(report.notPutBack.isEmpty(), qPrintable(text));
+        QCOMPARE(readAll(refused), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY2(!QFileInfo::exists(path("out/F")), "the folder the run made is removed");
+    } else if (meddling == "remove original") {
+        QCOMPARE(readAll(copy), QByteArray("b")); // now the only version there is
+    } else {
+        QCOMPARE(readAll(refused), QByteArray("b"));
+        QCOMPARE(readAll(copy), QByteArray("b edited"));
+    }
+    QString error;
+    QCOMPARE(trashedFrom(m_dir->path(), &error), QStringList());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestUndo::damagedJournals_data()

@@ -127,6 +127,13 @@ private slots:
             << QByteArray("trashing 12 1:2:3:4:5:6:7 "
                           "9223372036854775807:0:9223372036854775807:-9223372036854775808:0:0:0 "
                           "/home/u/.local/share/Trash/files/a.2.pdf b717\n");
+        JournalRecord kept = simple(Kind::Kept, 12);
+        kept.copy = trashing.copy;
+        QTest::newRow("kept")
+            << kept
+            << QByteArray("kept 12 "
+                          "9223372036854775807:0:9223372036854775807:-9223372036854775808:0:0:0 "
+                          "39cf\n");
         QTest::newRow("undone") << simple(Kind::Undone, 3) << QByteArray("undone 3 c9e0\n");
         QTest::newRow("finished") << simple(Kind::Finished) << QByteArray("finished 6473\n");
     }
@@ -238,6 +245,60 @@ private slots:
         QCOMPARE(reading.damagedLine, 0);
         QCOMPARE(reading.records.size(), 1);
         QVERIFY(reading.records[0].trashEntry.isEmpty());
+    }
+
+    // A source the trash refused stayed in place: whatever the trashing before the attempt said,
+    // the undo has nothing to bring back for it, and its copy is the one the kept line names.
+    void refusedSourceIsNotTrashed_data()
+    {
+        QTest::addColumn<QList<JournalRecord>>("records"); // after file 0's copy
+        QTest::addColumn<bool>("trashing");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<qint64>("copyChanged"); // the copy's time of change, in nanoseconds
+        JournalRecord trashing = simple(Kind::Trashing, 0);
+        trashing.identity = {2049, 131, 65536, 1700000000, 5, 1700000001, 5};
+        trashing.copy = {2049, 977, 65536, 1700000000, 5, 1700000002, 7};
+        trashing.trashEntry = QStringLiteral("/h/Trash/files/1");
+        JournalRecord kept = simple(Kind::Kept, 0);
+        kept.copy = trashing.copy;
+        kept.copy.changedNanoseconds = 8;
+        JournalRecord otherFile = kept;
+        otherFile.file = 1;
+        QTest::newRow("trashed: older journals end there")
+            << QList<JournalRecord>{trashing} << true << false << qint64(7);
+        QTest::newRow("refused after its trashing was announced")
+            << QList<JournalRecord>{trashing, kept} << false << true << qint64(8);
+        QTest::newRow("refused before anything was announced")
+            << QList<JournalRecord>{kept} << false << true << qint64(8);
+        QTest::newRow("a trashing after the refusal is out of order")
+            << QList<JournalRecord>{kept, trashing} << false << true << qint64(8);
+        QTest::newRow("another file refused")
+            << QList<JournalRecord>{trashing, otherFile} << true << false << qint64(7);
+    }
+
+    void refusedSourceIsNotTrashed()
+    {
+        QFETCH(QList<JournalRecord>, records);
+        QFETCH(bool, trashing);
+        QFETCH(bool, kept);
+        QFETCH(qint64, copyChanged);
+        JournalRecord run = simple(Kind::Run);
+        run.started = QDateTime::currentDateTime();
+        run.path = QStringLiteral("/t/");
+        QByteArray text = kit::journalHeader() + kit::journalLine(run) +
+                          kit::journalLine(copying(0, "/s/1", "/t/1"));
+        for (const JournalRecord &r : records)
+            text += kit::journalLine(r);
+        const kit::JournalReading reading = kit::readJournal(text);
+        QCOMPARE(reading.damagedLine, 0);
+        const std::optional<kit::RunSummary> summary = kit::summariseRun(reading);
+        QVERIFY(summary);
+        QCOMPARE(summary->files.size(), 1);
+        const kit::RunSummary::File &file = summary->files[0];
+        QCOMPARE(file.trashing, trashing);
+        QCOMPARE(file.kept, kept);
+        QCOMPARE(file.copy.changedNanoseconds, copyChanged);
+        QCOMPARE(file.trashEntry.isEmpty(), !trashing); // nothing in the trash to look for
     }
 
     void trashInfo_data()

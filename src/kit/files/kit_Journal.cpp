@@ -165,6 +165,13 @@ void RunJournal::trashing(int file, const kit_FILE::FileIdentity &entry,
     write(r);
 }
 
+void RunJournal::kept(int file, const kit_FILE::FileIdentity &copy)
+{
+    kit::JournalRecord r = record(kit::JournalRecord::Kind::Kept, file);
+    r.copy = toJournal(copy);
+    write(r);
+}
+
 bool RunJournal::failed() const
 {
     const std::lock_guard lock(m_mutex);

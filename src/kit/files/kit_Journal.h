@@ -23,7 +23,9 @@ kit_FILE::FileIdentity fromJournal(const kit::JournalIdentity &id);
 
 // The journal of one filing run. Nothing is written until the first file is about to be
 // published: a run that moves nothing leaves no journal. Each record is one write of one line,
-// made before the step it announces; the file stays locked while the run lasts, so that no undo
+// made before the step it announces (but for a source the trash refused, written once that is
+// known: until then the trashing announced stands, and the undo finds the source in place all
+// the same); the file stays locked while the run lasts, so that no undo
 // starts on a run still going on. A record that cannot be written (a full disk, a folder that
 // cannot be made) never stops the run: the files still go to the trash, and failed() tells that
 // the run cannot be undone in full.
@@ -41,6 +43,7 @@ public:
                    const kit_FILE::FileIdentity &occupant) override;
     void trashing(int file, const kit_FILE::FileIdentity &entry, const kit_FILE::FileIdentity &copy,
                   const QString &trashEntry) override;
+    void kept(int file, const kit_FILE::FileIdentity &copy) override;
 
     bool failed() const;
     // The journal's file, once it has one.

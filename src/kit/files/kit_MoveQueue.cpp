@@ -117,7 +117,7 @@ std::optional<MoveQueue::Outcome> MoveQueue::takeOutcome()
         std::rethrow_exception(move.error); // held as a failure: no later step starts
     if (!move.moved)
         m_lastTakenFailure = index;
-    return Outcome{move.source, move.destination, move.moved};
+    return Outcome{move.source, move.destination, move.moved, move.sourceKept, move.whyKept};
 }
 
 void MoveQueue::acknowledge()
@@ -291,17 +291,26 @@ void MoveQueue::trashStep(std::unique_lock<std::mutex> &lock, int index)
         trashing = [&](const FileIdentity &entry, const QString &trashEntry) {
             m_recorder->trashing(index, entry, published, trashEntry);
         };
-    bool moved = false;
+    TrashResult result = TrashResult::Failed;
+    TrashFailure why = TrashFailure::None;
     std::exception_ptr error;
     try {
-        // A source that merely cannot be trashed stays, left to the user: the file counts
-        // as moved. One that no longer names the file copied is reported.
-        moved = SendToRecycleBin(source, copied, trashing) != TrashResult::NotTheFileRead;
+        result = SendToRecycleBin(source, copied, trashing, &why);
     } catch (...) {
         error = std::current_exception();
     }
+    // A source that cannot go to the trash stays beside its copy: a failure to report, which
+    // the journal must know of, so that an undo never counts it as put back. One that no longer
+    // names the file copied is reported as a failed move.
+    const bool kept = !error && result == TrashResult::Failed;
+    if (kept && m_recorder)
+        m_recorder->kept(index, published);
     lock.lock();
-    finish(lock, index, moved, error);
+    if (kept) {
+        m_moves[index].sourceKept = true;
+        m_moves[index].whyKept = why;
+    }
+    finish(lock, index, !error && result == TrashResult::Trashed, error);
 }
 
 } // namespace kit_FILE

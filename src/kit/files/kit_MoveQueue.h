@@ -29,6 +29,9 @@ public:
     // call stands.
     virtual void trashing(int file, const FileIdentity &entry, const FileIdentity &copy,
                           const QString &trashEntry) = 0;
+    // The source could not go to the trash: it stays in place, beside its copy `copy`. Told
+    // after the attempt, which a trashing call may have announced.
+    virtual void kept(int file, const FileIdentity &copy) = 0;
 };
 
 // Moves files as a filing run does, off the user-interface thread: each file is copied, then its
@@ -37,14 +40,19 @@ public:
 // go to the trash in the order of the files, and the outcomes come out in that order. The copier
 // stays at most a few files ahead of the trash, so that a run ended at any moment leaves few
 // files in both places.
-// After a failure, no step of a later file starts until the failure has been acknowledged, so
-// that nothing more happens while it is reported.
+// After a failure (a copy that failed, or a source that could not go to the trash), no step of a
+// later file starts until the failure has been acknowledged, so that nothing more happens while
+// it is reported.
 class MoveQueue {
 public:
     struct Outcome {
         QString source;
         QString destination;
         bool moved = false;
+        // Not moved, though copied: the source could not go to the trash and stays in place, so
+        // the file is now in both places. False for a failed copy.
+        bool sourceKept = false;
+        TrashFailure whyKept = TrashFailure::None;
     };
 
     // Threads::Caller does each move in add(), on the calling thread: for a run too small to pay
@@ -83,6 +91,8 @@ private:
         FileIdentity published;
         enum class State { Waiting, Copied, Done } state = State::Waiting;
         bool moved = false;
+        bool sourceKept = false;
+        TrashFailure whyKept = TrashFailure::None;
         std::exception_ptr error;
     };
 

@@ -273,10 +273,12 @@ private:
     void undoFile(const RunSummary::File &file)
     {
         const bool back = sourceBack(file);
-        // A file whose source never left (a run ended before its trash) is not counted as put
-        // back; its copy goes all the same.
+        // A file whose source never left (a run ended before its trash, a source the trash
+        // refused) is not counted as put back; its copy goes all the same.
         if (back && file.trashing)
             ++m_report.putBack;
+        else if (back && file.kept)
+            ++m_report.neverLeft;
 
         // The copy goes only while it is exactly what the run made, and only once the original
         // is back: otherwise it may be the last version of the file there is.
@@ -296,9 +298,13 @@ private:
         } else if (ours && file.trashing) {
             // The original was reported above; its copy stays as the file's only version in place.
         } else if (ours) {
+            // Left in place, its original may since have been removed as the second of two.
+            const bool gone = !kit_Platform::identityAt(file.source);
             refuse(
                 file.source,
-                QStringLiteral("l'original a changé depuis le rangement ; sa copie %1 est gardée")
+                (gone ? QStringLiteral("l'original n'est plus à sa place ; sa copie %1 est gardée")
+                      : QStringLiteral(
+                            "l'original a changé depuis le rangement ; sa copie %1 est gardée"))
                     .arg(file.destination));
         } else if (atDestination && file.trashing && !wasReplaced) {
             // The copy was published (its source went to the trash after): another file holds
@@ -434,6 +440,9 @@ Report undo(Pending &pending)
 QString reportText(const Report &report)
 {
     QString text = QStringLiteral("%1 fichier(s) remis en place.").arg(report.putBack);
+    if (report.neverLeft > 0)
+        text += QStringLiteral("\n%1 fichier(s) déjà en place : la corbeille les avait refusés.")
+                    .arg(report.neverLeft);
     for (const QString &folder : report.foldersRemoved)
         text += QStringLiteral("\nDossier %1 retiré.").arg(folder);
     if (!report.notPutBack.isEmpty()) {

@@ -40,6 +40,7 @@ QString question(const kit::RunSummary &run);
 
 struct Report {
     int putBack = 0;            // files back where they were before the run
+    int neverLeft = 0;          // refused by the trash during the run, still in place
     QStringList notPutBack;     // "path : reason", one per file not put back
     QStringList foldersRemoved; // made by the run, empty again, and removed
     QStringList notes;          // folders kept, a damaged journal, progress not written
