@@ -29,6 +29,15 @@ void makeFile(const QString &path, const QByteArray &content, int mode, std::tim
         qFatal("cannot set the mode or time of %s", qPrintable(path));
 }
 
+kit_FILE::FileIdentity identityOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+            qint64(st.st_mtim.tv_nsec)};
+}
+
 Latin1NamedFile::Latin1NamedFile(const QString &folder)
     : m_folder(folder), m_path(QFile::encodeName(folder) + "/caf\xe9.txt")
 {}

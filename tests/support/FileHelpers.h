@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit_FILE.h"
+
 #include <QByteArray>
 #include <QString>
 #include <ctime>
@@ -15,6 +17,9 @@ QByteArray readAll(const QString &path);
 // written stops the program: the test would have nothing left to check.
 void makeFile(const QString &path, const QByteArray &content, int mode = 0644,
               std::time_t mtime = 981173106);
+
+// What a copy records of the file it read (through a link, the file it names).
+kit_FILE::FileIdentity identityOf(const QString &path);
 
 // The file "café.txt" with its name in Latin-1, which is not UTF-8: text decodes it into
 // "caf\uFFFD.txt", the name of another file. QTemporaryDir removes by text and cannot reach

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -137,11 +139,25 @@ QString attachLoopDevice(const QString &image, int *device, QString *error)
     return path;
 }
 
+// An image file of that size with a file system made by the tool (exfatprogs, e2fsprogs,
+// btrfs-progs) from these arguments; an error text, empty once it is made.
+QString makeImage(const QString &image, qint64 size, const QString &mkfsName,
+                  const QStringList &arguments)
+{
+    const QString mkfs = findTool(mkfsName);
+    if (mkfs.isEmpty())
+        return mkfsName + QStringLiteral(" is missing");
+    QFile imageFile(image);
+    if (!imageFile.open(QIODevice::WriteOnly) || !imageFile.resize(size))
+        return QStringLiteral("cannot make the image: ") + imageFile.errorString();
+    imageFile.close();
+    return runTool(mkfs, arguments);
+}
+
 } // namespace
 
 FuseExfat::FuseExfat(const QString &folder, qint64 size) : m_folder(folder)
 {
-    const QString mkfs = findTool(QStringLiteral("mkfs.exfat"));
     const QString mountTool = findTool(QStringLiteral("mount.exfat-fuse"));
     if (!s_privateMounts) {
         m_error = QStringLiteral("no private mount namespace (needs root or user namespaces)");
@@ -151,20 +167,13 @@ FuseExfat::FuseExfat(const QString &folder, qint64 size) : m_folder(folder)
         m_error = QStringLiteral("FUSE and a loop device need root and /dev/fuse");
         return;
     }
-    if (mkfs.isEmpty() || mountTool.isEmpty()) {
-        m_error = QStringLiteral("mkfs.exfat (exfatprogs) or mount.exfat-fuse (exfat-fuse) is "
-                                 "missing");
+    if (mountTool.isEmpty()) {
+        m_error = QStringLiteral("mount.exfat-fuse (exfat-fuse) is missing");
         return;
     }
     QDir().mkpath(folder);
     const QString image = folder + QStringLiteral(".img");
-    QFile imageFile(image);
-    if (!imageFile.open(QIODevice::WriteOnly) || !imageFile.resize(size)) {
-        m_error = QStringLiteral("cannot make the image: ") + imageFile.errorString();
-        return;
-    }
-    imageFile.close();
-    m_error = runTool(mkfs, {image});
+    m_error = makeImage(image, size, QStringLiteral("mkfs.exfat"), {image});
     if (!m_error.isEmpty())
         return;
     int device = -1;
@@ -184,15 +193,100 @@ FuseExfat::~FuseExfat()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-bool fillUp(const QString &folder)
+LoopFileSystem::LoopFileSystem(const QString &folder, const QByteArray &type, qint64 size)
+    : m_folder(folder)
 {
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!s_privateMounts || ::geteuid() != 0) {
+        m_error = QStringLiteral("a loop device needs root in a private mount namespace");
+        return;
+    }
+    QDir().mkpath(folder);
+    const QString image = folder + QStringLiteral(".img");
+    QStringList arguments{QStringLiteral("-q"), image};
+    // Below about 110 MiB btrfs needs data and metadata in the same block groups.
+    if (type == "btrfs")
+        arguments.prepend(QStringLiteral("--mixed"));
+    m_error =
+        makeImage(image, size, QStringLiteral("mkfs.") + QString::fromLatin1(type), arguments);
+    if (!m_error.isEmpty())
+        return;
+    int device = -1;
+    const QString devicePath = attachLoopDevice(image, &device, &m_error);
+    if (devicePath.isEmpty())
+        return;
+    // The device holds the image, which is gone once the device goes: on the last unmount
+    // (LO_FLAGS_AUTOCLEAR), or once a mount failed.
+    QFile::remove(image);
+    m_mounted = ::mount(QFile::encodeName(devicePath).constData(),
+                        QFile::encodeName(folder).constData(), type.constData(), 0, nullptr) == 0;
+    if (!m_mounted)
+        m_error = QStringLiteral("mount refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+    ::close(device);
+}
+
+LoopFileSystem::~LoopFileSystem()
+{
+    if (m_mounted && ::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+ReadOnlyBind::ReadOnlyBind(const QString &folder) : m_folder(folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (!s_privateMounts) {
+        m_error = QStringLiteral("no private mount namespace (needs root or user namespaces)");
+        return;
+    }
+    // A bind mount takes the read-only flag only when it is mounted again.
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_error = QStringLiteral("mount refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    if (::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+        0) {
+        m_error = QStringLiteral("read-only remount refused: ") +
+                  QString::fromLocal8Bit(std::strerror(errno));
+        ::umount2(path.constData(), MNT_DETACH);
+        return;
+    }
+    m_mounted = true;
+}
+
+ReadOnlyBind::~ReadOnlyBind()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool fillUp(const QString &folder, QStringList *fillers)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 ||
+        quint64(fs.f_blocks) * fs.f_frsize > (quint64(1) << 30))
         return false;
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
+    // A file takes blocks, then single bytes into its last one. Blocks freed here and there can
+    // be more than a file growing further may take (on ext4 it would need a block for its
+    // extents): the next file takes them, until a new file takes nothing at all. Each is written
+    // out first, which gives back what the file system set aside for it beyond its end.
+    for (int n = 0; n < 1000; ++n) {
+        QFile filler(folder +
+                     (n == 0 ? QStringLiteral("/filler") : QStringLiteral("/filler-%1").arg(n)));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return n > 0; // not even room for its name
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+        ::syncfs(filler.handle());
+        if (n > 0 && filler.size() == 0) {
+            filler.remove();
+            return true;
+        }
+        if (fillers)
+            *fillers << filler.fileName();
     }
-    return true;
+    return false;
 }
 
 namespace {
@@ -278,4 +372,22 @@ int trashEntryCount()
     return int(QDir(trashFolder() + QStringLiteral("/info"))
                    .entryList({QStringLiteral("*.trashinfo")}, QDir::Files)
                    .size());
+}
+
+bool gioTrashAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() &&
+           QFileInfo::exists(QStringLiteral("/usr/libexec/gvfsd-trash"));
+}
+
+QString gioTrash(const QStringList &arguments, bool *ran)
+{
+    QProcess gio;
+    gio.start(QStringLiteral("dbus-run-session"),
+              QStringList{QStringLiteral("--"), QStringLiteral("gio"), QStringLiteral("trash")} +
+                  arguments);
+    *ran = gio.waitForFinished(30000) && gio.exitStatus() == QProcess::NormalExit &&
+           gio.exitCode() == 0;
+    return QString::fromUtf8(gio.readAllStandardOutput());
 }

@@ -50,8 +50,45 @@ private:
     QString m_error;
 };
 
-// Fills a file system until it has no room left.
-bool fillUp(const QString &folder);
+// A file system of that type ("ext4", "btrfs") made in an image file beside the folder and
+// mounted over it through a loop device for as long as it lives; the image is removed at once,
+// so that nothing is left beside a folder that is not a temporary one. Needs root.
+class LoopFileSystem {
+public:
+    LoopFileSystem(const QString &folder, const QByteArray &type, qint64 size);
+    ~LoopFileSystem();
+    LoopFileSystem(const LoopFileSystem &) = delete;
+    LoopFileSystem &operator=(const LoopFileSystem &) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString errorText() const { return m_error; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// The folder read-only for as long as it lives, through a read-only bind mount over itself:
+// root ignores permission bits, but not a read-only mount.
+class ReadOnlyBind {
+public:
+    explicit ReadOnlyBind(const QString &folder);
+    ~ReadOnlyBind();
+    ReadOnlyBind(const ReadOnlyBind &) = delete;
+    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString errorText() const { return m_error; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// Fills a file system until a new file cannot take a byte, in files named "filler", "filler-1"...
+// in the folder, listed in *fillers when given. Only a file system of at most 1 GiB, such as the
+// ones above: a mount that failed unnoticed must not fill the disk the machine runs on.
+bool fillUp(const QString &folder, QStringList *fillers = nullptr);
 
 // While it lives, permissions apply to the test: root acts as the user nobody, and an ordinary
 // user puts aside the capabilities its private user namespace gave it.
@@ -78,6 +115,10 @@ QString trashedEntryFor(const QString &originalPath);
 // Every entry trashed from this path, when several files left it for the trash.
 QStringList trashedEntriesFor(const QString &originalPath);
 int trashEntryCount();
+// GIO's own trash client (`gio trash ARGUMENTS`), which needs the desktop's virtual file system
+// on a session bus of its own: its standard output, and in *ran whether it succeeded.
+bool gioTrashAvailable();
+QString gioTrash(const QStringList &arguments, bool *ran);
 
 // RANGEUR_TEST_MAIN in a private mount namespace.
 #define RANGEUR_FS_TEST_MAIN(TestObject)                                                           \

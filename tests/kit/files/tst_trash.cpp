@@ -3,8 +3,6 @@
 #include "kit_FILE.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
 #include <sys/stat.h>
@@ -14,16 +12,6 @@ namespace {
 bool presentAsIs(const QString &path)
 {
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
-}
-
-// What a copy records of the file it read.
-kit_FILE::FileIdentity identityOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        qFatal("cannot stat %s", qPrintable(path));
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-            qint64(st.st_mtim.tv_nsec)};
 }
 
 } // namespace
@@ -340,18 +328,6 @@ void TestTrash::longNamesAreTrashed()
 
 namespace {
 
-// GIO's own trash client, which needs the desktop's virtual file system on a session bus.
-QString gioTrash(const QStringList &arguments, bool *ran)
-{
-    QProcess gio;
-    gio.start(QStringLiteral("dbus-run-session"),
-              QStringList{QStringLiteral("--"), QStringLiteral("gio"), QStringLiteral("trash")} +
-                  arguments);
-    *ran = gio.waitForFinished(30000) && gio.exitStatus() == QProcess::NormalExit &&
-           gio.exitCode() == 0;
-    return QString::fromUtf8(gio.readAllStandardOutput());
-}
-
 // gio prints the bytes of a path that are not ASCII as "\\xHH".
 QString unescapedPath(const QString &printed)
 {
@@ -372,8 +348,7 @@ QString unescapedPath(const QString &printed)
 
 void TestTrash::desktopTrashListsAndRestoresOurEntries()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() ||
-        !QFileInfo::exists(QStringLiteral("/usr/libexec/gvfsd-trash")))
+    if (!gioTrashAvailable())
         QSKIP("the desktop's trash service (gvfs-daemons, dbus-daemon) is not installed");
     QTemporaryDir tmp;
     const QStringList paths{tmp.filePath("facture n°3 100% été.pdf"),
