@@ -246,11 +246,10 @@ std::unique_ptr<TrashFolders> openTopTrash(const QByteArray &top, TrashFailure *
             ::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         TrashFailure ignored = TrashFailure::None;
         if (sharedFolder) {
-            if (Fd root = ownFolder(sharedFolder.get(), uid.constData(), &ignored)) {
-                if (auto trash =
-                        openedTrash(std::move(root), base + "/.Trash/" + uid, top, &ignored))
-                    return trash;
-            }
+            // The user's folder there, once it is theirs, is their trash: folders in it that are
+            // links make it unusable, not a reason to start another.
+            if (Fd root = ownFolder(sharedFolder.get(), uid.constData(), &ignored))
+                return openedTrash(std::move(root), base + "/.Trash/" + uid, top, why);
         }
     }
     const QByteArray own = ".Trash-" + uid;
