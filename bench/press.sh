@@ -15,6 +15,8 @@
 #   VERBOSE=1 bench/press.sh           # each round's figures too
 #   BENCH_DIR=/dev/shm bench/press.sh  # the files on tmpfs: no disk, for the large sets, whose
 #                                      # copies the disk's writeback otherwise dominates
+#   SRC_DIR=/media/disk bench/press.sh # the documents on another file system than the home: both
+#                                      # sides then trash into that file system's own trash
 #
 # Virtual machines may take back the memory a guest frees, a few seconds after (free page
 # reporting): a copy into such memory then waits on the host for every page, and one that
@@ -55,11 +57,13 @@ fi
 # run_side SIDE: fresh files, target, trash and settings, then the timed run; prints nanoseconds
 # and the processor time in nanoseconds.
 run_side() {
-    local run times
+    local run src times
     run=$(mktemp -d "$work/run.XXXXXX")
-    mkdir -p "$run/src" "$run/dst" "$run/home/.local/share" "$run/runtime"
+    src=$run/src
+    [ -z "${SRC_DIR:-}" ] || src=$(mktemp -d "$SRC_DIR/press-src.XXXXXX")
+    mkdir -p "$src" "$run/dst" "$run/home/.local/share" "$run/runtime"
     chmod 700 "$run/runtime"
-    cp -p "$work/master"/* "$run/src/"
+    cp -p "$work/master"/* "$src/"
     if [ "$1" = ref ] && [ -n "${VS:-}" ]; then cp -a "$work/vs" "$run/app"; else cp -a "$work/app" "$run/app"; fi
     printf '[OPTIONS]\r\nchk_OPEN=0\r\nchk_Confirm=0\r\nFICHIER=BENCH\r\nDOSSIER=%s\r\n' "$run/dst" \
         >"$run/app/rangeur.INI"
@@ -68,14 +72,14 @@ run_side() {
             XDG_CACHE_HOME=$run/home/.cache XDG_RUNTIME_DIR=$run/runtime LC_ALL=C.UTF-8
         unset DBUS_SESSION_BUS_ADDRESS
         if [ "$1" = ours ] || [ -n "${VS:-}" ]; then
-            coproc timed { "$press" --key -- "$run/app/rangeur" "$run/src"/* 2>/dev/null; }
+            coproc timed { "$press" --key -- "$run/app/rangeur" "$src"/* 2>/dev/null; }
             read -r -u "${timed[0]}" _ # started
             local win
             win=$(xdotool search --sync --onlyvisible --name '^Création de dossier' | head -n 1)
             xdotool windowfocus --sync "$win"
         else
-            coproc timed { "$press" --run -- cp --preserve=mode,timestamps "$run/src"/* "$run/dst/" \
-                --then gio trash "$run/src"/*; }
+            coproc timed { "$press" --run -- cp --preserve=mode,timestamps "$src"/* "$run/dst/" \
+                --then gio trash "$src"/*; }
         fi
         # The same pause on both sides after the disk is written out: what the kernel still
         # does after a sync weighs on a large copy that starts at once otherwise. For ours it
@@ -93,10 +97,12 @@ run_side() {
             [ "$(ls "$run/dst/BENCH" | wc -l)" = "$count" ] ||
                 { echo "ours did not move the files" >&2; exit 1; }
         fi
-        [ -z "$(ls -A "$run/src")" ] || { echo "$1 did not trash the files" >&2; exit 1; }
+        [ -z "$(ls -A "$src")" ] || { echo "$1 did not trash the files" >&2; exit 1; }
         echo "$times"
     )
     rm -rf "$run"
+    # The other file system's trash, emptied so that each round starts from the same one.
+    [ -z "${SRC_DIR:-}" ] || rm -rf "$src" "$SRC_DIR/.Trash-$(id -u)"
 }
 
 ratios=() ours=() ref=() cpuRatios=() oursCpu=() refCpu=()

@@ -202,6 +202,14 @@ std::unique_ptr<TrashFolders> openedTrash(Fd root, const QByteArray &path, const
         *why = failureOf(errno);
         return nullptr;
     }
+    // A read-only trash is told before anything is written; a read-only bind mount over one of
+    // its folders would otherwise only say that the move crosses mounts.
+    struct statvfs volume {};
+    if ((::fstatvfs(files.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
+        (::fstatvfs(info.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY))) {
+        *why = TrashFailure::ReadOnly;
+        return nullptr;
+    }
     auto trash = std::make_unique<TrashFolders>();
     trash->path = path;
     trash->top = top;

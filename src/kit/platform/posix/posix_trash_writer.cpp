@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace kit_Platform::posix {
 
@@ -175,12 +174,6 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
     if (::fstatat(folder.get(), fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !isTheEntry(st, entry, versionToo))
         return OwnTrash::NotTheFileRead;
-    // A read-only folder or trash is told before anything is written.
-    struct statvfs volume {};
-    if ((::fstatvfs(folder.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
-        (::fstatvfs(trash->files.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
-        (::fstatvfs(trash->info.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)))
-        return failed(TrashFailure::ReadOnly);
     const QByteArray date = localDeletionDate();
     if (date.isEmpty())
         return failed(TrashFailure::Other);
