@@ -330,10 +330,14 @@ const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, Q
     static QByteArray homePath;
     static std::map<dev_t, std::unique_ptr<TrashFolders>> tops;
 
-    const std::optional<dev_t> homeDevice = homeTrashDevice();
+    // The home trash open tells its file system; otherwise its nearest folder does.
+    const QByteArray homeNow = homeTrashPath();
+    if (home && (homePath != homeNow || !stillThere(*home)))
+        home.reset();
+    const std::optional<dev_t> homeDevice = home ? home->device : homeTrashDevice();
     if (homeDevice && entry.st_dev == *homeDevice) {
-        if (!home || homePath != homeTrashPath() || !stillThere(*home)) {
-            homePath = homeTrashPath();
+        if (!home) {
+            homePath = homeNow;
             home = openHomeTrash(why);
         }
         *infoPath = withSingleSeparators(path);
