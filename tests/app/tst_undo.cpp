@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -64,6 +65,41 @@ QStringList trashedFrom(const QString &folder, QString *error)
     return under;
 }
 
+// The SHA-256 of every file under the folders: each version of a file that is still somewhere.
+QSet<QByteArray> versionsUnder(const QStringList &folders)
+{
+    QSet<QByteArray> versions;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            versions.insert(
+                QCryptographicHash::hash(readAll(it.next()), QCryptographicHash::Sha256));
+    }
+    return versions;
+}
+
+// The last run's journal, rewritten as if it had seen `entry` as the file it trashed: its
+// device and inode, and its size and time too when `versionToo`.
+void journalTrashed(const kit::JournalIdentity &entry, bool versionToo)
+{
+    const QString journal = kit_Journal::journalPaths().value(0);
+    QByteArray text = kit::journalHeader();
+    for (kit::JournalRecord r : kit::readJournal(readAll(journal)).records) {
+        if (r.kind == kit::JournalRecord::Kind::Trashing) {
+            const kit::JournalIdentity was = r.identity;
+            r.identity = entry;
+            if (!versionToo) {
+                r.identity.size = was.size;
+                r.identity.modifiedSeconds = was.modifiedSeconds;
+                r.identity.modifiedNanoseconds = was.modifiedNanoseconds;
+            }
+        }
+        text += kit::journalLine(r);
+    }
+    makeFile(journal, text);
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat st {};
@@ -84,6 +120,8 @@ private slots:
     void refusalsLoseNothing();
     void racesDuringTheUndoLoseNothing_data();
     void racesDuringTheUndoLoseNothing();
+    void anotherFileGivenTheSourcesInodeIsNotTheSource_data();
+    void anotherFileGivenTheSourcesInodeIsNotTheSource();
     void repeatedUndoLeavesWhatIsBackAlone();
     void entriesWrittenDownComeBackWithoutTheirInfoFiles();
     void fileOnAnotherFileSystemComesBack();
@@ -356,6 +394,80 @@ void TestUndo::racesDuringTheUndoLoseNothing()
     QCOMPARE(QDir(path("out/F")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
 }
 
+void TestUndo::anotherFileGivenTheSourcesInodeIsNotTheSource_data()
+{
+    QTest::addColumn<QString>("meddling");
+    QTest::addColumn<QString>("reported");
+    // Once the trash is emptied, its inode goes to the next file made: at the source's place, or
+    // in the trash under the entry's name. The journal is made to name that inode, as the file
+    // system would have it.
+    QTest::newRow("a new file at its place, of another size") << "new file"
+                                                              << "n'est plus l'original";
+    QTest::newRow("a new file at its place, of another time") << "new file same size"
+                                                              << "n'est plus l'original";
+    QTest::newRow("a new file at its place, trashed in its turn")
+        << "new file trashed"
+        << "introuvable dans la corbeille";
+    // Same size and time even: only its info file tells it from the source.
+    QTest::newRow("a file trashed from elsewhere, under the entry's name")
+        << "unrelated file trashed"
+        << "introuvable dans la corbeille";
+}
+
+void TestUndo::anotherFileGivenTheSourcesInodeIsNotTheSource()
+{
+    QFETCH(QString, meddling);
+    QFETCH(QString, reported);
+    const QString source = path("in/doc.txt");
+    const QString copy = path("out/F/doc.txt");
+    makeFile(source, "original");
+    file({source}, QStringLiteral("F"), path("out"));
+    const QString entry = trashedEntryFor(source);
+    QVERIFY(!entry.isEmpty());
+    const QString info = trashFolder() + "/info/" + QFileInfo(entry).fileName() + ".trashinfo";
+    QVERIFY(QFile::remove(entry) && QFile::remove(info));
+
+    QString impostor = source; // where the file given the inode ends up
+    QByteArray content = "a new document";
+    if (meddling == "new file same size") {
+        content = "ORIGINAL";
+        makeFile(source, content, 0644, 981173106 + 60);
+    } else if (meddling == "unrelated file trashed") {
+        content = "unrelated";
+        makeFile(path("elsewhere/doc.txt"), content);
+        QVERIFY(kit_FILE::SendToRecycleBin(path("elsewhere/doc.txt")));
+        impostor = trashedEntryFor(path("elsewhere/doc.txt"));
+        QCOMPARE(impostor, entry); // the name the run wrote down
+    } else {
+        makeFile(source, content);
+    }
+    if (meddling == "new file trashed") {
+        QVERIFY(kit_FILE::SendToRecycleBin(source));
+        impostor = trashedEntryFor(source);
+    }
+    QVERIFY(!impostor.isEmpty());
+    journalTrashed(kit_Journal::toJournal(identityOf(impostor)),
+                   meddling == "unrelated file trashed");
+    const QString impostorInfo =
+        trashFolder() + "/info/" + QFileInfo(impostor).fileName() + ".trashinfo";
+    const bool inTrash = impostor != source;
+
+    const QSet<QByteArray> versions = versionsUnder({m_dir->path(), trashFolder()});
+    const kit_Undo::Report report = undoLast();
+    const QString text = kit_Undo::reportText(report);
+    QCOMPARE(report.putBack, 0);
+    QVERIFY2(text.startsWith("0 fichier remis en place."), qPrintable(text));
+    QVERIFY2(text.contains(source + " : ") && text.contains(reported) &&
+                 text.contains("sa copie " + copy + " est gardée"),
+             qPrintable(text));
+    QVERIFY(versionsUnder({m_dir->path(), trashFolder()}).contains(versions));
+    QCOMPARE(readAll(copy), QByteArray("original"));
+    QCOMPARE(readAll(impostor), content);
+    QCOMPARE(QFileInfo::exists(source), !inTrash);
+    if (inTrash)
+        QVERIFY2(QFileInfo::exists(impostorInfo), "still described in the trash");
+}
+
 void TestUndo::repeatedUndoLeavesWhatIsBackAlone()
 {
     const QStringList sources{path("in/1.txt"), path("in/2.txt")};
@@ -479,7 +591,7 @@ void TestUndo::sourceTheTrashRefusedIsNotPutBack_data()
     QTest::addColumn<int>("neverLeft");
     QTest::addColumn<QString>("reported"); // in the report's text
     QTest::newRow("left as the run left it")
-        << "none" << 1 << "déjà en place : la corbeille les avait refusés";
+        << "none" << 1 << "1 fichier déjà en place : la corbeille l'avait refusé.";
     // Told it was there twice, the user removed the original: the copy is the one left.
     QTest::newRow("the original removed since")
         << "remove original" << 0 << "l'original n'est plus à sa place";
@@ -511,7 +623,7 @@ void TestUndo::sourceTheTrashRefusedIsNotPutBack()
         const kit_Undo::Search search = kit_Undo::findLastRun();
         QVERIFY(search.pending);
         const QString question = kit_Undo::question(search.pending->run);
-        QVERIFY2(question.contains("\n1 fichier(s) remis dans " + path("in/") + '\n'),
+        QVERIFY2(question.contains("\n1 fichier remis dans " + path("in/") + '\n'),
                  qPrintable(question));
     }
 
@@ -526,7 +638,7 @@ void TestUndo::sourceTheTrashRefusedIsNotPutBack()
     const QString text = kit_Undo::reportText(report);
     QCOMPARE(report.putBack, 1);
     QCOMPARE(report.neverLeft, neverLeft);
-    QVERIFY2(text.startsWith("1 fichier(s) remis en place."), qPrintable(text));
+    QVERIFY2(text.startsWith("1 fichier remis en place."), qPrintable(text));
     QVERIFY2(text.contains(reported), qPrintable(text));
     QCOMPARE(readAll(moved), QByteArray("a"));
     QVERIFY(!QFileInfo::exists(path("out/F/a.txt")));
@@ -631,7 +743,7 @@ void TestUndo::boxesAskAndReport()
     QCOMPARE(boxes.shown[0].defaultButton, kit_Dialogs::mbYes);
     QVERIFY2(
         QRegularExpression("^Annuler le rangement du \\d\\d/\\d\\d/\\d{4} à \\d\\d:\\d\\d \\?\n\n"
-                           "1 fichier\\(s\\) remis dans .*/in/\n")
+                           "1 fichier remis dans .*/in/\nSa copie retirée de .*/out/SECOND/\n")
             .match(boxes.shown[0].text)
             .hasMatch(),
         qPrintable(boxes.shown[0].text));
@@ -646,10 +758,9 @@ void TestUndo::boxesAskAndReport()
         runUndo(*qApp);
         QCOMPARE(boxes.shown.size(), 2);
         // The first run made "out" too: both go, the innermost first.
-        QVERIFY2(
-            boxes.shown[1].text.startsWith(
-                QStringLiteral("1 fichier(s) remis en place.\nDossier %1 retiré.").arg(folder)),
-            qPrintable(boxes.shown[1].text));
+        QVERIFY2(boxes.shown[1].text.startsWith(
+                     QStringLiteral("1 fichier remis en place.\nDossier %1 retiré.").arg(folder)),
+                 qPrintable(boxes.shown[1].text));
         QCOMPARE(boxes.shown[1].buttons, kit_Dialogs::TMsgDlgButtons(kit_Dialogs::mbOK));
         QCOMPARE(readAll(path(QStringLiteral("in/") + name)), QByteArray(name, 1));
     }

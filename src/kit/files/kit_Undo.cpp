@@ -27,13 +27,37 @@ bool sameFile(const std::optional<kit_FILE::FileIdentity> &at, const JournalIden
     return at && at->device == id.device && at->inode == id.inode;
 }
 
+// The file the journal names, as it was: device and inode alone may name another file, one
+// made after the trash was emptied and given the inode it freed. The time of change is left
+// out, since a move to the trash and back changes it.
+bool sameSource(const std::optional<kit_FILE::FileIdentity> &at, const JournalIdentity &id)
+{
+    return sameFile(at, id) && at->size == id.size && at->modifiedSeconds == id.modifiedSeconds &&
+           at->modifiedNanoseconds == id.modifiedNanoseconds;
+}
+
 bool sameVersion(const std::optional<kit_FILE::FileIdentity> &at, const JournalIdentity &id)
 {
     const bool changeKnown = id.changedSeconds != 0 || id.changedNanoseconds != 0;
-    return sameFile(at, id) && at->size == id.size && at->modifiedSeconds == id.modifiedSeconds &&
-           at->modifiedNanoseconds == id.modifiedNanoseconds &&
+    return sameSource(at, id) &&
            (!changeKnown || (at->changedSeconds == id.changedSeconds &&
                              at->changedNanoseconds == id.changedNanoseconds));
+}
+
+// The original path an info file gives, when it reads as one.
+std::optional<QByteArray> describedPath(const QString &infoPath, const QByteArray &top)
+{
+    QFile file(infoPath);
+    // An info file is a few lines; a large one is not read whole.
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return kit::trashInfoOriginalPath(file.read(64 * 1024), top);
+}
+
+// The text that agrees with the count: French takes 0 and 1 in the singular.
+QString byCount(qsizetype count, const QString &one, const QString &many)
+{
+    return (count > 1 ? many : one).arg(count);
 }
 
 // Between a trash folder and the name of one of its entries.
@@ -61,17 +85,19 @@ public:
         }
     };
 
-    // The entry trashed from the path that is the file (device and inode: a move to the trash
-    // on one file system keeps them). Where the run wrote down the entry it made, that entry is
-    // looked at first, and the trash is read only when it is not that file.
+    // The entry trashed from the path that is the file in its version (a move to the trash on
+    // one file system keeps its device, inode, size and time of modification). Where the run
+    // wrote down the entry it made, that entry is looked at first, and the trash is read only
+    // when it is not that file.
     std::optional<Entry> find(const QString &original, const JournalIdentity &id,
                               const QString &known = {})
     {
         if (const std::optional<Entry> entry = Entry::at(known);
-            entry && sameFile(kit_Platform::identityAt(known), id))
+            entry && sameSource(kit_Platform::identityAt(known), id) &&
+            !describedElsewhere(*entry, original))
             return entry;
         for (const Entry &entry : entriesFor(original)) {
-            if (sameFile(kit_Platform::identityAt(entry.filePath()), id))
+            if (sameSource(kit_Platform::identityAt(entry.filePath()), id))
                 return entry;
         }
         return std::nullopt;
@@ -115,14 +141,35 @@ public:
     }
 
 private:
-    QList<Entry> entriesFor(const QString &original)
+    QList<kit_Platform::TrashFolder> foldersFor(const QString &original)
     {
         const QString folder = kit::folderPart(original, kit::nativePathStyle);
         if (!m_foldersFor.contains(folder))
             m_foldersFor.insert(folder, kit_Platform::trashFoldersFor(original));
+        return m_foldersFor.value(folder);
+    }
+
+    // True when the entry's info file says it was trashed from another path: the run's entry
+    // went when the trash was emptied, and a file trashed since from elsewhere took its name
+    // (and maybe its freed inode). An entry whose info file is lost is judged by itself.
+    bool describedElsewhere(const Entry &entry, const QString &original)
+    {
+        QByteArray top;
+        for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
+            if (trash.folder == entry.folder)
+                top = QFile::encodeName(trash.top);
+        }
+        if (!QFileInfo::exists(entry.infoPath()))
+            return false;
+        const std::optional<QByteArray> path = describedPath(entry.infoPath(), top);
+        return !path || *path != QFile::encodeName(original);
+    }
+
+    QList<Entry> entriesFor(const QString &original)
+    {
         const QByteArray key = QFile::encodeName(original);
         QList<Entry> found;
-        for (const kit_Platform::TrashFolder &trash : m_foldersFor.value(folder)) {
+        for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
             if (!m_entries.contains(trash.folder))
                 read(trash);
             found += m_entries[trash.folder].value(key);
@@ -138,12 +185,7 @@ private:
         const QString suffix = QStringLiteral(".trashinfo");
         for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")},
                                                   QDir::Files | QDir::Hidden | QDir::System)) {
-            QFile file(info.filePath(name));
-            // An info file is a few lines; a large one is not read whole.
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const std::optional<QByteArray> path =
-                kit::trashInfoOriginalPath(file.read(64 * 1024), top);
+            const std::optional<QByteArray> path = describedPath(info.filePath(name), top);
             if (path)
                 byPath[*path].append({trash.folder, name.chopped(suffix.size())});
         }
@@ -241,20 +283,21 @@ private:
     }
 
     // True when the source is where it was before the run, whether it came back now or never
-    // left (a run ended before its trash, or an undo ended after its restore).
-    bool sourceBack(const RunSummary::File &file)
+    // left (a run ended before its trash, or an undo ended after its restore). Otherwise `why`
+    // says why a trashed source is not back.
+    bool sourceBack(const RunSummary::File &file, QString &why)
     {
         const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
         if (!file.trashing) {
             // Never trashed: the file read is there, or a link to it. A run ended once the trash
             // had described the file, before the step was written down, left that description.
-            const bool inPlace = sameFile(there, file.read) ||
-                                 sameFile(kit_Platform::identityAt(file.source, true), file.read);
+            const bool inPlace = sameSource(there, file.read) ||
+                                 sameSource(kit_Platform::identityAt(file.source, true), file.read);
             if (inPlace)
                 m_trash.dropDescriptionsWithoutEntry(file.source);
             return inPlace;
         }
-        if (sameFile(there, file.trashed)) {
+        if (sameSource(there, file.trashed)) {
             m_trash.dropDescriptionsWithoutEntry(file.source);
             return true;
         }
@@ -264,15 +307,20 @@ private:
             return true;
         // Told apart from a name taken: the original is nowhere to be seen.
         if (back == Back::NameTaken && !m_trash.find(file.source, file.trashed, file.trashEntry))
-            refuse(file.source, whyNotBack(Back::NotFound));
+            why = sameFile(there, file.trashed)
+                      ? QStringLiteral("le fichier à sa place n'est plus l'original (taille ou "
+                                       "date de modification changée) et l'original est "
+                                       "introuvable dans la corbeille")
+                      : whyNotBack(Back::NotFound);
         else
-            refuse(file.source, whyNotBack(back));
+            why = whyNotBack(back);
         return false;
     }
 
     void undoFile(const RunSummary::File &file)
     {
-        const bool back = sourceBack(file);
+        QString why;
+        const bool back = sourceBack(file, why);
         // A file whose source never left (a run ended before its trash, a source the trash
         // refused) is not counted as put back; its copy goes all the same.
         if (back && file.trashing)
@@ -288,6 +336,12 @@ private:
         const bool wasReplaced = std::any_of(
             file.replaced.cbegin(), file.replaced.cend(),
             [&](const RunSummary::Replaced &r) { return sameFile(atDestination, r.identity); });
+        // The copy of a source not back stays as the file's only version in place: said with
+        // the source, so that the user knows where the file is.
+        if (!why.isEmpty() && ours && sameVersion(atDestination, file.copy))
+            why += QStringLiteral(" ; sa copie %1 est gardée").arg(file.destination);
+        if (!why.isEmpty())
+            refuse(file.source, why);
         if (ours && !sameVersion(atDestination, file.copy)) {
             refuse(file.destination,
                    QStringLiteral("la copie a été modifiée depuis le rangement ; elle est gardée"));
@@ -296,7 +350,7 @@ private:
                                                  kit_Journal::fromJournal(file.copy)))
                 refuse(file.destination, QStringLiteral("la copie n'a pas pu être retirée"));
         } else if (ours && file.trashing) {
-            // The original was reported above; its copy stays as the file's only version in place.
+            // Reported with its original, above.
         } else if (ours) {
             // Left in place, its original may since have been removed as the second of two.
             const bool gone = !kit_Platform::identityAt(file.source);
@@ -319,7 +373,7 @@ private:
             const RunSummary::Replaced &replaced = file.replaced[i];
             const std::optional<kit_FILE::FileIdentity> there =
                 kit_Platform::identityAt(replaced.path);
-            if (sameFile(there, replaced.identity))
+            if (sameSource(there, replaced.identity))
                 continue;
             const Back returned =
                 there ? Back::NameTaken : bringBack(m_trash, replaced.path, replaced.identity);
@@ -397,10 +451,12 @@ QString question(const RunSummary &run)
     const QDateTime started = run.started.toLocalTime();
     QSet<QString> sourceFolders;
     int files = 0;
+    int copies = 0;
     int replaced = 0;
     for (const RunSummary::File &file : run.files) {
         if (file.undone)
             continue;
+        ++copies;
         replaced += int(file.replaced.size());
         if (!file.trashing)
             continue;
@@ -413,17 +469,24 @@ QString question(const RunSummary &run)
     if (files == 0)
         text += QStringLiteral("Aucun fichier à remettre en place");
     else if (sourceFolders.size() == 1)
-        text +=
-            QStringLiteral("%1 fichier(s) remis dans %2").arg(files).arg(*sourceFolders.begin());
+        text += byCount(files, QStringLiteral("%1 fichier remis dans %2"),
+                        QStringLiteral("%1 fichiers remis dans %2"))
+                    .arg(*sourceFolders.begin());
     else
-        text += QStringLiteral("%1 fichier(s) remis à leur place, dans %2 dossiers")
+        text += QStringLiteral("%1 fichiers remis à leur place, dans %2 dossiers")
                     .arg(files)
                     .arg(sourceFolders.size());
     if (replaced > 0)
-        text += QStringLiteral("\n%1 fichier(s) remplacé(s) remis dans %2")
-                    .arg(replaced)
+        text += u'\n' + byCount(replaced, QStringLiteral("%1 fichier remplacé remis dans %2"),
+                                QStringLiteral("%1 fichiers remplacés remis dans %2"))
+                            .arg(run.target);
+    // The copies go for the files not put back too: their sources never left.
+    if (copies > 1)
+        text += QStringLiteral("\nLeurs copies retirées de %1").arg(run.target);
+    else if (copies == 1)
+        text += (files == 1 ? QStringLiteral("\nSa copie retirée de %1")
+                            : QStringLiteral("\nLa copie du fichier retirée de %1"))
                     .arg(run.target);
-    text += QStringLiteral("\nLeurs copies retirées de %1").arg(run.target);
     if (!run.folders.isEmpty())
         text += QStringLiteral("\nDossier %1 retiré s'il est vide")
                     .arg(kit::fileNamePart(kit::withoutTrailingSeparator(run.folders.last().path,
@@ -439,10 +502,14 @@ Report undo(Pending &pending)
 
 QString reportText(const Report &report)
 {
-    QString text = QStringLiteral("%1 fichier(s) remis en place.").arg(report.putBack);
+    QString text = byCount(report.putBack, QStringLiteral("%1 fichier remis en place."),
+                           QStringLiteral("%1 fichiers remis en place."));
     if (report.neverLeft > 0)
-        text += QStringLiteral("\n%1 fichier(s) déjà en place : la corbeille les avait refusés.")
-                    .arg(report.neverLeft);
+        text += u'\n' +
+                byCount(report.neverLeft,
+                        QStringLiteral("%1 fichier déjà en place : la corbeille l'avait refusé."),
+                        QStringLiteral("%1 fichiers déjà en place : la corbeille les avait "
+                                       "refusés."));
     for (const QString &folder : report.foldersRemoved)
         text += QStringLiteral("\nDossier %1 retiré.").arg(folder);
     if (!report.notPutBack.isEmpty()) {
@@ -450,8 +517,9 @@ QString reportText(const Report &report)
         for (qsizetype i = 0; i < report.notPutBack.size() && i < kNamedInText; ++i)
             text += u'\n' + report.notPutBack[i];
         if (report.notPutBack.size() > kNamedInText)
-            text += QStringLiteral("\n… et %1 autre(s) : voir les détails.")
-                        .arg(report.notPutBack.size() - kNamedInText);
+            text += u'\n' + byCount(report.notPutBack.size() - kNamedInText,
+                                    QStringLiteral("… et %1 autre : voir les détails."),
+                                    QStringLiteral("… et %1 autres : voir les détails."));
     }
     for (const QString &note : report.notes)
         text += QStringLiteral("\n\n") + note;
