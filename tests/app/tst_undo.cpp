@@ -252,9 +252,20 @@ void TestUndo::roundTripPutsEveryByteBack()
         file(sources, QStringLiteral("factures"), path("Racine"), prefix);
     }
     QVERIFY2(snapshot(m_dir->path()) != before, "the run moved files");
+    if (killAt.isEmpty()) {
+        // Counts of one and of several, each worded as its count asks.
+        const QString question = kit_Undo::question(kit_Undo::findLastRun().pending->run);
+        QVERIFY2(question.contains("\n4 fichiers remis dans " + path("Scans/") +
+                                   "\n1 fichier remplacé remis dans " + path("Racine/FACTURES/") +
+                                   "\nLeurs copies retirées de "),
+                 qPrintable(question));
+    }
 
     const kit_Undo::Report report = undoLast();
     QVERIFY2(report.notPutBack.isEmpty(), qPrintable(report.notPutBack.join(u'\n')));
+    if (killAt.isEmpty())
+        QVERIFY2(kit_Undo::reportText(report).startsWith("4 fichiers remis en place."),
+                 qPrintable(kit_Undo::reportText(report)));
     const QMap<QString, QByteArray> after = snapshot(m_dir->path());
     QVERIFY2(after == before, qPrintable(describe(after) + "\n!=\n" + describe(before)));
     QVERIFY2(QFileInfo(path("Scans/lien vers devis")).isSymLink(), "the link came back as one");
