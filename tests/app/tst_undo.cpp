@@ -25,6 +25,7 @@
 #include <QStorageInfo>
 #include <QtTest>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,7 @@ private slots:
     void damagedJournals();
     void boxesAskAndReport();
     void journalThatCannotBeWrittenDoesNotStopTheRun();
+    void onlyTheLastRunsAreKept_data();
     void onlyTheLastRunsAreKept();
 
 private:
@@ -678,6 +680,8 @@ void TestUndo::damagedJournals_data()
     QTest::newRow("a folder in its place")
         << "folder" << int(kit_Undo::Search::Outcome::Unreadable);
     QTest::newRow("empty") << "empty" << int(kit_Undo::Search::Outcome::Unreadable);
+    QTest::newRow("empty, still locked by the run making it")
+        << "locked" << int(kit_Undo::Search::Outcome::Busy);
 }
 
 void TestUndo::damagedJournals()
@@ -708,12 +712,23 @@ void TestUndo::damagedJournals()
     } else if (damage == "folder") {
         QVERIFY(QFile::remove(journal));
         QVERIFY(QDir().mkpath(journal));
-    } else if (damage == "empty") {
+    } else if (damage == "empty" || damage == "locked") {
         QVERIFY(f.resize(0));
+    }
+    QFile maker(journal);
+    if (damage == "locked") {
+        QVERIFY(maker.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(maker.handle(), LOCK_EX | LOCK_NB), 0);
     }
 
     kit_Undo::Search search = kit_Undo::findLastRun();
     QCOMPARE(int(search.outcome), outcome);
+    if (damage == "locked") {
+        // Never taken for damaged while another process holds it.
+        QVERIFY(QFileInfo::exists(journal));
+        QVERIFY(!QFileInfo::exists(journal + ".illisible"));
+        return;
+    }
     if (search.outcome == kit_Undo::Search::Outcome::Found) {
         // What is whole is undone; the torn last record's file is reported as not undoable.
         const kit_Undo::Report report = kit_Undo::undo(*search.pending);
@@ -793,20 +808,37 @@ void TestUndo::journalThatCannotBeWrittenDoesNotStopTheRun()
              qPrintable(m_window.boxes().shown[0].text));
 }
 
+void TestUndo::onlyTheLastRunsAreKept_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::newRow("older runs") << "1999";
+    // Runs made before the clock was set back carry names of a later time.
+    QTest::newRow("the clock set back since the older runs") << "2099";
+}
+
 void TestUndo::onlyTheLastRunsAreKept()
 {
+    QFETCH(QString, year);
     QStringList older;
     for (int i = 0; i < 25; ++i) {
-        older << kit_Journal::folder() +
-                     QStringLiteral("19990101-0000%1-000-1.journal").arg(i, 2, 10, QChar(u'0'));
+        older << kit_Journal::folder() + year +
+                     QStringLiteral("0101-0000%1-000-1.journal").arg(i, 2, 10, QChar(u'0'));
         makeFile(older.last(), "RANGEUR-JOURNAL 1\n");
     }
+    // A run killed while making its journal, under the name it has until it is locked.
+    const QString leftOver = kit_Journal::folder() + "19980101-000000-000-1.journal.nouveau";
+    makeFile(leftOver, "");
     makeFile(path("in/a.txt"), "a");
     file({path("in/a.txt")}, QStringLiteral("F"), path("out"));
     const QStringList kept = kit_Journal::journalPaths();
     QCOMPARE(kept.size(), kit_Journal::kKeptRuns);
-    QVERIFY2(!kept.first().startsWith(kit_Journal::folder() + "1999"), "the new run's is kept");
+    QVERIFY2(!older.contains(kept.first()), "the new run's is the newest");
     QCOMPARE(kept.mid(1), (QStringList(older.crbegin(), older.crbegin() + 19)));
+    QVERIFY(!QFileInfo::exists(leftOver));
+    // And it is the run the undo takes.
+    const kit_Undo::Report report = undoLast();
+    QCOMPARE(report.putBack, 1);
+    QCOMPARE(readAll(path("in/a.txt")), QByteArray("a"));
 }
 
 RANGEUR_FS_TEST_MAIN(TestUndo)

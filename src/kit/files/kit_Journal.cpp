@@ -14,6 +14,9 @@ namespace kit_Journal {
 namespace {
 
 const QString kSuffix = QStringLiteral(".journal");
+// A journal being made: locked under this name, then given its own.
+const QString kNewSuffix = QStringLiteral(".nouveau");
+const QString kNameTime = QStringLiteral("yyyyMMdd-HHmmss-zzz");
 
 QStringList journalPathsIn(const QString &folderPath);
 
@@ -32,11 +35,38 @@ bool writeWhole(QFile &file, const QByteArray &bytes)
     return file.write(bytes) == bytes.size();
 }
 
-void dropOldJournals(const QString &dir)
+// The run's own journal is never among those dropped, whatever its name says.
+void dropOldJournals(const QString &dir, const QString &own)
 {
-    const QStringList paths = journalPathsIn(dir);
-    for (qsizetype i = kKeptRuns; i < paths.size(); ++i)
+    QStringList paths = journalPathsIn(dir);
+    paths.removeAll(own);
+    for (qsizetype i = kKeptRuns - 1; i < paths.size(); ++i)
         QFile::remove(paths[i]);
+    // A run killed while making its journal left it under its first name: gone once no one
+    // holds its lock.
+    const QDir folder(dir);
+    for (const QString &name : folder.entryList({QStringLiteral("*") + kSuffix + kNewSuffix},
+                                                QDir::Files | QDir::Hidden)) {
+        QFile left(folder.filePath(name));
+        if (left.open(QIODevice::ReadOnly) && kit_Platform::lockOpenFile(int(left.handle())))
+            QFile::remove(left.fileName());
+    }
+}
+
+// The time a new journal is named by: now, or just after the newest journal when the clock has
+// been set back since, so that the names still sort as the runs began.
+QDateTime nameTime(const QString &dir)
+{
+    QDateTime time = QDateTime::currentDateTimeUtc();
+    const QStringList paths = journalPathsIn(dir);
+    if (paths.isEmpty())
+        return time;
+    const QDateTime named = QDateTime::fromString(
+        QFileInfo(paths.first()).fileName().left(kNameTime.size()), kNameTime);
+    const QDateTime newest(named.date(), named.time(), Qt::UTC);
+    if (newest.isValid() && newest >= time)
+        time = newest.addMSecs(1);
+    return time;
 }
 
 } // namespace
@@ -95,13 +125,14 @@ bool RunJournal::open()
     if (!QDir().mkpath(dir))
         return false;
     // Named by the time in UTC, so that the names sort as the runs began.
-    const QString stem =
-        dir + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
-        u'-' + QString::number(QCoreApplication::applicationPid());
+    const QString stem = dir + nameTime(dir).toString(kNameTime) + u'-' +
+                         QString::number(QCoreApplication::applicationPid());
     for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
         const QString path =
             stem + (attempt ? u'-' + QString::number(attempt) : QString()) + kSuffix;
-        auto file = std::make_unique<QFile>(path);
+        // Locked before it has its name: an undo never finds it empty and unlocked, which it
+        // would take for a damaged journal.
+        auto file = std::make_unique<QFile>(path + kNewSuffix);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered |
                         QIODevice::NewOnly)) {
             if (!file->exists())
@@ -109,12 +140,17 @@ bool RunJournal::open()
             continue;
         }
         kit_Platform::lockOpenFile(int(file->handle()));
+        // Never over another journal: the rename fails where the name is taken.
+        if (!QDir().rename(file->fileName(), path)) {
+            QFile::remove(file->fileName());
+            continue;
+        }
         m_file = std::move(file);
         m_path = path;
     }
     if (!m_file)
         return false;
-    dropOldJournals(m_folder);
+    dropOldJournals(m_folder, m_path);
     return true;
 }
 
