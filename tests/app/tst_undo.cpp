@@ -132,6 +132,7 @@ private slots:
     void damagedJournals();
     void boxesAskAndReport();
     void journalThatCannotBeWrittenDoesNotStopTheRun();
+    void renamedFolderIsFollowed();
     void onlyTheLastRunsAreKept_data();
     void onlyTheLastRunsAreKept();
 
@@ -806,6 +807,23 @@ void TestUndo::journalThatCannotBeWrittenDoesNotStopTheRun()
     QCOMPARE(m_window.boxes().shown.size(), 1);
     QVERIFY2(m_window.boxes().shown[0].text.startsWith("Impossible d'écrire le journal"),
              qPrintable(m_window.boxes().shown[0].text));
+}
+
+void TestUndo::renamedFolderIsFollowed()
+{
+    const QStringList sources{path("in/a.txt"), path("in/b.txt")};
+    for (const QString &source : sources)
+        makeFile(source, source.toUtf8());
+    file(sources, QStringLiteral("F"), path("out"));
+    QVERIFY(QDir().rename(path("out/F"), path("out/Renamed")));
+
+    const kit_Undo::Report report = undoLast();
+    QCOMPARE(report.putBack, 2);
+    for (const QString &source : sources)
+        QCOMPARE(readAll(source), source.toUtf8());
+    QVERIFY2(!QFileInfo::exists(path("out/Renamed")), "its copies went, and then the folder");
+    QVERIFY2(kit_Undo::reportText(report).contains(path("out/Renamed")),
+             qPrintable(kit_Undo::reportText(report)));
 }
 
 void TestUndo::onlyTheLastRunsAreKept_data()

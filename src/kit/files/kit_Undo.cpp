@@ -241,6 +241,7 @@ public:
     Report run()
     {
         RunSummary &run = m_pending.run;
+        followRenamedFolders(run);
         for (qsizetype i = run.files.size() - 1; i >= 0; --i) {
             RunSummary::File &file = run.files[i];
             if (file.undone)
@@ -386,6 +387,51 @@ private:
                            QStringLiteral("le fichier remplacé : ") + whyNotBack(returned));
             }
         }
+    }
+
+    // A folder the run made may have been renamed since, within its own folder: it is found
+    // there by its device and inode, and the copies in it are undone at their new paths.
+    void followRenamedFolders(RunSummary &run)
+    {
+        for (RunSummary::Folder &folder : run.folders) {
+            if (sameFile(kit_Platform::identityAt(folder.path), folder.identity))
+                continue;
+            const QString was = kit::withoutTrailingSeparator(folder.path, kit::nativePathStyle);
+            const QString now = renamedTo(was, folder.identity);
+            if (now.isEmpty()) {
+                m_report.notes << QStringLiteral("Le dossier %1 est introuvable : ce qu'il "
+                                                 "contient n'a pas pu être annulé.")
+                                      .arg(folder.path);
+                return;
+            }
+            m_report.notes << QStringLiteral("Le dossier %1 a été renommé en %2 : son contenu y "
+                                             "a été annulé.")
+                                  .arg(was, now);
+            const auto moved = [&](QString &path) {
+                if (path == was || path.startsWith(was + u'/'))
+                    path.replace(0, was.size(), now);
+            };
+            for (RunSummary::Folder &each : run.folders)
+                moved(each.path);
+            for (RunSummary::File &file : run.files)
+                moved(file.destination);
+            moved(run.target);
+        }
+    }
+
+    static QString renamedTo(const QString &was, const JournalIdentity &identity)
+    {
+        const QString parent = kit::folderPart(was, kit::nativePathStyle);
+        if (parent.isEmpty())
+            return QString();
+        const QDir dir(parent);
+        for (const QString &name :
+             dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString candidate = dir.filePath(name);
+            if (sameFile(kit_Platform::identityAt(candidate), identity))
+                return candidate;
+        }
+        return QString();
     }
 
     void removeFolder(const RunSummary::Folder &folder)
