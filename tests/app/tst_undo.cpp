@@ -737,6 +737,10 @@ void TestUndo::damagedJournals()
                  qPrintable(kit_Undo::reportText(report)));
         QCOMPARE(readAll(sources[0]), sources[0].toUtf8());
         QCOMPARE(readAll(sources[1]), sources[1].toUtf8());
+        // The torn line announced the last file's trash: the file is found there all the same.
+        QCOMPARE(readAll(sources[2]), sources[2].toUtf8());
+        QVERIFY2(!kit_Undo::reportText(report).contains("a changé"),
+                 qPrintable(kit_Undo::reportText(report)));
     } else {
         QVERIFY(!search.problem.isEmpty());
         // Set aside: the next undo offers the run before it.

@@ -286,7 +286,7 @@ private:
     // True when the source is where it was before the run, whether it came back now or never
     // left (a run ended before its trash, or an undo ended after its restore). Otherwise `why`
     // says why a trashed source is not back.
-    bool sourceBack(const RunSummary::File &file, QString &why)
+    bool sourceBack(const RunSummary::File &file, QString &why, bool &fromTrash)
     {
         const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
         if (!file.trashing) {
@@ -296,8 +296,16 @@ private:
                                  sameSource(kit_Platform::identityAt(file.source, true), file.read);
             if (inPlace)
                 m_trash.dropDescriptionsWithoutEntry(file.source);
+            // Or the step's line was torn by the end of the run after the file went: it is then
+            // in the trash, as read.
+            if (!inPlace && !there && !file.kept &&
+                bringBack(m_trash, file.source, file.read) == Back::Done) {
+                fromTrash = true;
+                return true;
+            }
             return inPlace;
         }
+        fromTrash = true;
         if (sameSource(there, file.trashed)) {
             m_trash.dropDescriptionsWithoutEntry(file.source);
             return true;
@@ -321,10 +329,11 @@ private:
     void undoFile(const RunSummary::File &file)
     {
         QString why;
-        const bool back = sourceBack(file, why);
+        bool fromTrash = false;
+        const bool back = sourceBack(file, why, fromTrash);
         // A file whose source never left (a run ended before its trash, a source the trash
         // refused) is not counted as put back; its copy goes all the same.
-        if (back && file.trashing)
+        if (back && fromTrash)
             ++m_report.putBack;
         else if (back && file.kept)
             ++m_report.neverLeft;
