@@ -316,7 +316,9 @@ void TestUndo::refusalsLoseNothing()
 
 void TestUndo::racesDuringTheUndoLoseNothing_data()
 {
-    QTest::addColumn<bool>("exfat"); // exFAT through FUSE: no RENAME_NOREPLACE, no hard links
+    // Where the files are: "exfat", exFAT through FUSE (no RENAME_NOREPLACE, no hard links);
+    // "tmpfs", the target on a file system that has no trash; otherwise the home's.
+    QTest::addColumn<QString>("where");
     QTest::addColumn<kit_FILE::Step>("step");
     QTest::addColumn<QString>("act");
     QTest::addColumn<QString>("reported");
@@ -324,44 +326,54 @@ void TestUndo::racesDuringTheUndoLoseNothing_data()
     const QString notRemoved = QStringLiteral("n'a pas pu être retirée");
     const QString trashedOpen = QStringLiteral(
         "la copie était ouverte par un autre programme ; elle est dans la corbeille");
-    for (const bool exfat : {false, true}) {
-        const char *on = exfat ? ", on exFAT" : "";
+    for (const QString where : {"", "exfat"}) {
+        const char *on = where.isEmpty() ? "" : ", on exFAT";
         QTest::addRow("a file recreated at the original path%s", on)
-            << exfat << kit_FILE::Step::EntryComingBack << "recreate" << taken;
+            << where << kit_FILE::Step::EntryComingBack << "recreate" << taken;
         QTest::addRow("the copy saved over by an editor%s", on)
-            << exfat << kit_FILE::Step::CopyLookedAt << "save over" << notRemoved;
+            << where << kit_FILE::Step::CopyLookedAt << "save over" << notRemoved;
         QTest::addRow("the copy written in place%s", on)
-            << exfat << kit_FILE::Step::CopyLookedAt << "write in place" << notRemoved;
+            << where << kit_FILE::Step::CopyLookedAt << "write in place" << notRemoved;
         QTest::addRow("the copy held open by a writer%s", on)
-            << exfat << kit_FILE::Step::CopyLookedAt << "hold open"
-            << (exfat ? QStringLiteral("elle est dans la corbeille") : trashedOpen);
+            << where << kit_FILE::Step::CopyLookedAt << "hold open"
+            << (where.isEmpty() ? trashedOpen : QStringLiteral("elle est dans la corbeille"));
     }
     QTest::newRow("the copy held open by another process")
-        << false << kit_FILE::Step::CopyLookedAt << "hold open elsewhere" << trashedOpen;
-    QTest::newRow("nothing in the way, on exFAT") << true << kit_FILE::Step::CopyLookedAt << "none"
-                                                  << "1 fichier(s) remis en place.";
+        << "" << kit_FILE::Step::CopyLookedAt << "hold open elsewhere" << trashedOpen;
+    QTest::newRow("the copy held open by a writer, where no trash takes it")
+        << "tmpfs" << kit_FILE::Step::CopyLookedAt << "hold open"
+        << "la copie était ouverte par un autre programme ; elle est gardée";
+    QTest::newRow("nothing in the way, on exFAT")
+        << "exfat" << kit_FILE::Step::CopyLookedAt << "none"
+        << "1 fichier(s) remis en place.";
     // Where a rename cannot refuse a taken name, the name is held by an empty file first.
     QTest::newRow("a file saved over the name reserved for the original, on exFAT")
-        << true << kit_FILE::Step::NameReserved << "save over reserved" << taken;
+        << "exfat" << kit_FILE::Step::NameReserved << "save over reserved" << taken;
 }
 
 void TestUndo::racesDuringTheUndoLoseNothing()
 {
-    QFETCH(bool, exfat);
+    QFETCH(QString, where);
     QFETCH(kit_FILE::Step, step);
     QFETCH(QString, act);
     QFETCH(QString, reported);
     std::unique_ptr<FuseExfat> disk;
-    if (exfat) {
+    std::unique_ptr<Tmpfs> shelf;
+    if (where == "exfat") {
         disk = std::make_unique<FuseExfat>(path("disk"), 16 << 20);
         if (!disk->isMounted())
             QSKIP(qPrintable(disk->errorText()));
+    } else if (where == "tmpfs") {
+        shelf = std::make_unique<Tmpfs>(path("shelf"), "size=1m");
+        if (!shelf->isMounted())
+            QSKIP(qPrintable(shelf->errorText()));
     }
-    const QString top = exfat ? path("disk") : m_dir->path();
+    const QString top = disk ? path("disk") : m_dir->path();
+    const QString target = (shelf ? path("shelf") : top) + "/out";
     const QString source = top + "/in/doc.txt";
-    const QString copy = top + "/out/F/doc.txt";
+    const QString copy = target + "/F/doc.txt";
     makeFile(source, "original");
-    file({source}, QStringLiteral("F"), top + "/out");
+    file({source}, QStringLiteral("F"), target);
     QVERIFY(QFileInfo::exists(copy) && !QFileInfo::exists(source));
 
     QFile writer(copy);
@@ -440,8 +452,11 @@ void TestUndo::racesDuringTheUndoLoseNothing()
     } else if (act == "none") {
         QVERIFY2(report.notPutBack.isEmpty() && report.notes.isEmpty(), qPrintable(text));
         QCOMPARE(readAll(source), QByteArray("original"));
-        QVERIFY(!QFileInfo::exists(top + "/out"));
+        QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(exfatTrashedEntries(top, copy), QStringList());
+    } else if (shelf) {
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QCOMPARE(readAll(copy), written); // no trash takes it: it stays where it was
     } else {
         QCOMPARE(readAll(source), QByteArray("original"));
         QVERIFY2(!QFileInfo::exists(copy), "the copy left its place for the trash");
@@ -450,7 +465,7 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         QCOMPARE(readAll(trashed[0]), written);
     }
     QSet<QByteArray> found;
-    for (const QString &folder : {top, trashFolder()}) {
+    for (const QString &folder : {m_dir->path(), trashFolder()}) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -460,7 +475,7 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         QVERIFY2(found.contains(QCryptographicHash::hash(version, QCryptographicHash::Sha256)),
                  version.constData());
     // Nothing is left aside under a name of the undo's own.
-    QCOMPARE(QDir(top + "/out/F").entryList(QDir::Files | QDir::Hidden).filter(".rangeur-undo-"),
+    QCOMPARE(QDir(target + "/F").entryList(QDir::Files | QDir::Hidden).filter(".rangeur-undo-"),
              QStringList());
 }
 
