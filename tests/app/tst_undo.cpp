@@ -82,6 +82,18 @@ QStringList exfatTrashedEntries(const QString &top, const QString &original)
     return entries;
 }
 
+// True once a process is waiting for a lease to be given up (within ten seconds).
+bool leaseBreaking()
+{
+    QDeadlineTimer deadline(10000);
+    while (!readAll(QStringLiteral("/proc/locks")).contains("LEASE  BREAKING")) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat st {};
@@ -337,7 +349,12 @@ void TestUndo::racesDuringTheUndoLoseNothing_data()
         QTest::addRow("the copy held open by a writer%s", on)
             << where << kit_FILE::Step::CopyLookedAt << "hold open"
             << (where.isEmpty() ? trashedOpen : QStringLiteral("elle est dans la corbeille"));
+        QTest::addRow("an editor's save landing on the copy once it is held%s", on)
+            << where << kit_FILE::Step::CopyHeld << "save over" << notRemoved;
     }
+    // Its open waits for the lease to be given up, and would then find the copy gone.
+    QTest::newRow("another process opening the copy once it is held")
+        << "" << kit_FILE::Step::CopyHeld << "hold open elsewhere" << trashedOpen;
     QTest::newRow("the copy held open by another process")
         << "" << kit_FILE::Step::CopyLookedAt << "hold open elsewhere" << trashedOpen;
     QTest::newRow("the copy held open by a writer, where no trash takes it")
@@ -410,8 +427,9 @@ void TestUndo::racesDuringTheUndoLoseNothing()
                              "exec 3>>\"$0\" && echo open && IFS= read -r line && "
                              "printf %s \"$line\" >&3",
                              copy});
-            if (!elsewhere.waitForReadyRead(10000))
-                qWarning() << "the writer did not start";
+            if (step == kit_FILE::Step::CopyHeld ? !leaseBreaking()
+                                                 : !elsewhere.waitForReadyRead(10000))
+                qWarning() << "the writer did not come to the copy";
         }
     }});
     const kit_Undo::Report report = undoLast();

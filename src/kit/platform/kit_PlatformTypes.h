@@ -66,7 +66,8 @@ enum class Step {
     NameReserved,
     // The undo of a run:
     EntryComingBack, // a trashed entry is about to be moved back to its original path
-    CopyLookedAt     // a copy was found unchanged and is about to be taken aside and removed
+    CopyLookedAt,    // a copy was found unchanged and is about to be taken aside and removed
+    CopyHeld         // the copy is held under a write lease, looked at again, not yet taken aside
 };
 
 // What tests do between two steps, as another program would (kit_FILE::setTestSeams).

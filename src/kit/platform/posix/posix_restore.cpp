@@ -153,6 +153,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // Looked at again now that no one can write it: it may have changed before the lease.
     if (::fstat(file.get(), &st) != 0 || !sameVersion(st, expected))
         return {Outcome::Refused};
+    posix::reachStep(kit_Platform::Step::CopyHeld);
     // An editor saving by a rename over the name could put its file there at any moment: the
     // copy is first taken aside under a name of our own, and only the file held open is removed
     // from there; anything else goes back.
