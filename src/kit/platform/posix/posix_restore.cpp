@@ -167,12 +167,16 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
         posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData());
         return {Outcome::Refused};
     }
-    // A lease being broken: a program is opening the file, and would find it gone.
-    if (::fcntl(file.get(), F_GETLEASE) == F_WRLCK && ::unlink(aside.constData()) == 0)
+    // A lease being broken means a program is opening the file: removed, it would get a file
+    // that is gone, and lose what it writes.
+    const bool beingOpened = ::fcntl(file.get(), F_GETLEASE) != F_WRLCK;
+    if (!beingOpened && ::unlink(aside.constData()) == 0)
         return {Outcome::Removed};
     file.reset();
     const bool backInPlace =
         posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData()) == 0;
+    if (!beingOpened)
+        return {Outcome::Refused};
     return toTrash(backInPlace ? bytes : aside, true);
 }
 
