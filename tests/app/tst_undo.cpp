@@ -101,6 +101,35 @@ void journalTrashed(const kit::JournalIdentity &entry, bool versionToo)
     makeFile(journal, text);
 }
 
+// The entries trashed from the path into the trash at the top of an exFAT file system, which the
+// trash's own listing does not read.
+QStringList exfatTrashedEntries(const QString &top, const QString &original)
+{
+    QStringList entries;
+    const QString trash = top + "/.Trash-" + QString::number(::getuid());
+    const QDir info(trash + "/info");
+    const QString relative = QDir(top).relativeFilePath(original);
+    for (const QString &name : info.entryList({"*.trashinfo"}, QDir::Files)) {
+        for (const QByteArray &line : readAll(info.filePath(name)).split('\n')) {
+            if (line.startsWith("Path=") && QUrl::fromPercentEncoding(line.mid(5)) == relative)
+                entries << trash + "/files/" + name.chopped(int(qstrlen(".trashinfo")));
+        }
+    }
+    return entries;
+}
+
+// True once a process is waiting for a lease to be given up (within ten seconds).
+bool leaseBreaking()
+{
+    QDeadlineTimer deadline(10000);
+    while (!readAll(QStringLiteral("/proc/locks")).contains("LEASE  BREAKING")) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat st {};
@@ -350,28 +379,78 @@ void TestUndo::refusalsLoseNothing()
 
 void TestUndo::racesDuringTheUndoLoseNothing_data()
 {
+    // Where the files are: "exfat", exFAT through FUSE (no RENAME_NOREPLACE, no hard links);
+    // "tmpfs", the target on a file system that has no trash; otherwise the home's.
+    QTest::addColumn<QString>("where");
     QTest::addColumn<kit_FILE::Step>("step");
     QTest::addColumn<QString>("act");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("a file recreated at the original path")
-        << kit_FILE::Step::EntryComingBack << "recreate"
-        << "un autre fichier porte";
-    QTest::newRow("the copy saved over by an editor") << kit_FILE::Step::CopyLookedAt << "save over"
-                                                      << "n'a pas pu être retirée";
-    QTest::newRow("the copy written in place") << kit_FILE::Step::CopyLookedAt << "write in place"
-                                               << "n'a pas pu être retirée";
+    const QString taken = QStringLiteral("un autre fichier porte");
+    const QString notRemoved = QStringLiteral("n'a pas pu être retirée");
+    const QString trashedOpen = QStringLiteral(
+        "la copie était ouverte par un autre programme ; elle est dans la corbeille");
+    for (const QString where : {"", "exfat"}) {
+        const char *on = where.isEmpty() ? "" : ", on exFAT";
+        QTest::addRow("a file recreated at the original path%s", on)
+            << where << kit_FILE::Step::EntryComingBack << "recreate" << taken;
+        QTest::addRow("the copy saved over by an editor%s", on)
+            << where << kit_FILE::Step::CopyLookedAt << "save over" << notRemoved;
+        QTest::addRow("the copy written in place%s", on)
+            << where << kit_FILE::Step::CopyLookedAt << "write in place" << notRemoved;
+        QTest::addRow("the copy held open by a writer%s", on)
+            << where << kit_FILE::Step::CopyLookedAt << "hold open"
+            << (where.isEmpty() ? trashedOpen : QStringLiteral("elle est dans la corbeille"));
+        QTest::addRow("an editor's save landing on the copy once it is held%s", on)
+            << where << kit_FILE::Step::CopyHeld << "save over" << notRemoved;
+    }
+    // Its open waits for the lease to be given up, and would then find the copy gone.
+    QTest::newRow("another process opening the copy once it is held")
+        << "" << kit_FILE::Step::CopyHeld << "hold open elsewhere" << trashedOpen;
+    QTest::newRow("the copy held open by another process")
+        << "" << kit_FILE::Step::CopyLookedAt << "hold open elsewhere" << trashedOpen;
+    QTest::newRow("the copy held open by a writer, where no trash takes it")
+        << "tmpfs" << kit_FILE::Step::CopyLookedAt << "hold open"
+        << "la copie était ouverte par un autre programme ; elle est gardée";
+    QTest::newRow("nothing in the way, on exFAT")
+        << "exfat" << kit_FILE::Step::CopyLookedAt << "none"
+        << "1 fichier remis en place.";
+    // Where a rename cannot refuse a taken name, the name is held by an empty file first.
+    QTest::newRow("a file saved over the name reserved for the original, on exFAT")
+        << "exfat" << kit_FILE::Step::NameReserved << "save over reserved" << taken;
 }
 
 void TestUndo::racesDuringTheUndoLoseNothing()
 {
+    QFETCH(QString, where);
     QFETCH(kit_FILE::Step, step);
     QFETCH(QString, act);
     QFETCH(QString, reported);
-    const QString source = path("in/doc.txt");
-    const QString copy = path("out/F/doc.txt");
+    std::unique_ptr<FuseExfat> disk;
+    std::unique_ptr<Tmpfs> shelf;
+    if (where == "exfat") {
+        disk = std::make_unique<FuseExfat>(path("disk"), 16 << 20);
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->errorText()));
+    } else if (where == "tmpfs") {
+        shelf = std::make_unique<Tmpfs>(path("shelf"), "size=1m");
+        if (!shelf->isMounted())
+            QSKIP(qPrintable(shelf->errorText()));
+    }
+    const QString top = disk ? path("disk") : m_dir->path();
+    const QString target = (shelf ? path("shelf") : top) + "/out";
+    const QString source = top + "/in/doc.txt";
+    const QString copy = target + "/F/doc.txt";
     makeFile(source, "original");
-    file({source}, QStringLiteral("F"), path("out"));
-    const QString trashed = trashedEntryFor(source);
+    file({source}, QStringLiteral("F"), target);
+    QVERIFY(QFileInfo::exists(copy) && !QFileInfo::exists(source));
+
+    QFile writer(copy);
+    QProcess elsewhere;
+    const auto saveOver = [](const QString &name, const QByteArray &content) {
+        const QString saved = QFileInfo(name).dir().filePath(".saving");
+        makeFile(saved, content);
+        return ::rename(QFile::encodeName(saved).constData(), QFile::encodeName(name).constData());
+    };
     bool acted = false;
     kit_FILE::setTestSeams({[&](kit_FILE::Step reached) {
         if (reached != step || acted)
@@ -380,32 +459,93 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         if (act == "recreate") {
             makeFile(source, "recreated");
         } else if (act == "save over") {
-            makeFile(path("out/F/.doc.txt.new"), "saved by an editor");
-            QFile::remove(copy); // as rename(2) replaces it
-            QFile::rename(path("out/F/.doc.txt.new"), copy);
-        } else {
+            saveOver(copy, "saved by an editor");
+        } else if (act == "save over reserved") {
+            saveOver(source, "recreated");
+        } else if (act == "write in place") {
             QFile f(copy);
             if (f.open(QIODevice::Append))
                 f.write(" written in place");
             f.close();
             f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        } else if (act == "none") {
+        } else if (act == "hold open") {
+            writer.open(QIODevice::Append);
+        } else {
+            // A shell that opens the copy for writing, then writes what it is sent.
+            elsewhere.start(QStringLiteral("sh"),
+                            {"-c",
+                             "exec 3>>\"$0\" && echo open && IFS= read -r line && "
+                             "printf %s \"$line\" >&3",
+                             copy});
+            if (step == kit_FILE::Step::CopyHeld ? !leaseBreaking()
+                                                 : !elsewhere.waitForReadyRead(10000))
+                qWarning() << "the writer did not come to the copy";
         }
     }});
     const kit_Undo::Report report = undoLast();
     kit_FILE::setTestSeams();
     QVERIFY(acted);
-    QVERIFY2(kit_Undo::reportText(report).contains(reported),
-             qPrintable(kit_Undo::reportText(report)));
-    if (act == "recreate") {
+    const QString text = kit_Undo::reportText(report);
+    QVERIFY2(text.contains(reported), qPrintable(text));
+
+    // The writer goes on writing after the undo, wherever the copy is now.
+    QByteArray written = "original";
+    if (act == "hold open") {
+        QVERIFY(writer.isOpen());
+        QVERIFY(writer.write(" and more") == 9 && writer.flush());
+        writer.close();
+        written += " and more";
+    } else if (act == "hold open elsewhere") {
+        elsewhere.write(" from elsewhere\n");
+        elsewhere.closeWriteChannel();
+        QVERIFY(elsewhere.waitForFinished(10000));
+        QCOMPARE(elsewhere.exitCode(), 0);
+        written += " from elsewhere";
+    }
+
+    // Every version of every file is somewhere: in place, in a trash, or kept.
+    QList<QByteArray> versions{written};
+    if (act == "recreate" || act == "save over reserved") {
+        versions << "recreated";
         QCOMPARE(readAll(source), QByteArray("recreated"));
-        QCOMPARE(readAll(trashed), QByteArray("original"));
-        QCOMPARE(readAll(copy), QByteArray("original"));
+        QCOMPARE(readAll(copy), QByteArray("original")); // its original is not back: it stays
+    } else if (act == "save over") {
+        versions << "saved by an editor";
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QCOMPARE(readAll(copy), QByteArray("saved by an editor"));
+    } else if (act == "write in place") {
+        versions = {"original", "original written in place"};
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QCOMPARE(readAll(copy), QByteArray("original written in place"));
+    } else if (act == "none") {
+        QVERIFY2(report.notPutBack.isEmpty() && report.notes.isEmpty(), qPrintable(text));
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(exfatTrashedEntries(top, copy), QStringList());
+    } else if (shelf) {
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QCOMPARE(readAll(copy), written); // no trash takes it: it stays where it was
     } else {
         QCOMPARE(readAll(source), QByteArray("original"));
-        QCOMPARE(readAll(copy), act == "save over" ? QByteArray("saved by an editor")
-                                                   : QByteArray("original written in place"));
+        QVERIFY2(!QFileInfo::exists(copy), "the copy left its place for the trash");
+        const QStringList trashed = trashedEntriesFor(copy) + exfatTrashedEntries(top, copy);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(readAll(trashed[0]), written);
     }
-    QCOMPARE(QDir(path("out/F")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.txt"});
+    QSet<QByteArray> found;
+    for (const QString &folder : {m_dir->path(), trashFolder()}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.insert(QCryptographicHash::hash(readAll(it.next()), QCryptographicHash::Sha256));
+    }
+    for (const QByteArray &version : versions)
+        QVERIFY2(found.contains(QCryptographicHash::hash(version, QCryptographicHash::Sha256)),
+                 version.constData());
+    // Nothing is left aside under a name of the undo's own.
+    QCOMPARE(QDir(target + "/F").entryList(QDir::Files | QDir::Hidden).filter(".rangeur-undo-"),
+             QStringList());
 }
 
 void TestUndo::anotherFileGivenTheSourcesInodeIsNotTheSource_data()

@@ -234,6 +234,26 @@ QString whyNotBack(Back back)
     return QStringLiteral("impossible de le remettre en place ; il reste dans la corbeille");
 }
 
+// Why a copy the undo was to remove is still there or in the trash; empty once it is gone.
+QString whyCopyLeft(const kit_Platform::Removal &removal)
+{
+    const QString why = removal.openElsewhere
+                            ? QStringLiteral("la copie était ouverte par un autre programme")
+                            : QStringLiteral("impossible de s'assurer qu'aucun programme n'écrit "
+                                             "dans la copie");
+    switch (removal.outcome) {
+    case kit_Platform::Removal::Outcome::Removed:
+        return {};
+    case kit_Platform::Removal::Outcome::Trashed:
+        return why + QStringLiteral(" ; elle est dans la corbeille");
+    case kit_Platform::Removal::Outcome::Kept:
+        return why + QStringLiteral(" ; elle est gardée");
+    case kit_Platform::Removal::Outcome::Refused:
+        break;
+    }
+    return QStringLiteral("la copie n'a pas pu être retirée");
+}
+
 class Undoer {
 public:
     explicit Undoer(Pending &pending) : m_pending(pending) {}
@@ -356,9 +376,10 @@ private:
             refuse(file.destination,
                    QStringLiteral("la copie a été modifiée depuis le rangement ; elle est gardée"));
         } else if (ours && back) {
-            if (!kit_Platform::removeIfUnchanged(file.destination,
-                                                 kit_Journal::fromJournal(file.copy)))
-                refuse(file.destination, QStringLiteral("la copie n'a pas pu être retirée"));
+            const QString left = whyCopyLeft(kit_Platform::removeIfUnchanged(
+                file.destination, kit_Journal::fromJournal(file.copy)));
+            if (!left.isEmpty())
+                refuse(file.destination, left);
         } else if (ours && file.trashing) {
             // Reported with its original, above.
         } else if (ours) {

@@ -58,9 +58,22 @@ enum class Restore { Done, NameTaken, Failed };
 // Moves an entry back to a path, never over anything there; makes the missing folders of that
 // path first, as a trash's own restore does.
 Restore moveBackTo(const QString &from, const QString &to);
+// What became of a file the undo was to remove.
+struct Removal {
+    enum class Outcome {
+        Removed,
+        Trashed, // no other program could be kept from writing it: it is in the trash instead
+        Kept,    // the same, and the trash refused it: it stays in place
+        Refused  // another file or version is there, or it could not be removed: it stays
+    };
+    Outcome outcome = Outcome::Refused;
+    // Why it was trashed or kept: another program has it open (otherwise, its file system cannot
+    // tell).
+    bool openElsewhere = false;
+};
 // Removes the file only while the path names exactly that version of it (device, inode, size,
-// times of modification and, when known, of change). False when anything else is there.
-bool removeIfUnchanged(const QString &path, const FileIdentity &expected);
+// times of modification and, when known, of change), and no other program has it open.
+Removal removeIfUnchanged(const QString &path, const FileIdentity &expected);
 // Removes the folder only while it is empty and is that folder (device and inode).
 bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
 // Removes a file of the program's own (a trash's info file); true when it is gone.

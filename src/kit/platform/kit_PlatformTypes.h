@@ -61,9 +61,13 @@ enum class Step {
     DestinationTrashed,  // what held the name is in the trash; the name is about to be tried again
     SourceToTrash,       // the source is about to be checked against the file read and trashed
     TrashDescribed,      // the trash's description of the file is written, the file not yet moved
+    // Where a file system cannot rename without replacing: the new name is held by an empty file
+    // of our own, and the entry is about to be renamed onto it.
+    NameReserved,
     // The undo of a run:
     EntryComingBack, // a trashed entry is about to be moved back to its original path
-    CopyLookedAt     // a copy was found unchanged and is about to be taken aside and removed
+    CopyLookedAt,    // a copy was found unchanged and is about to be taken aside and removed
+    CopyHeld         // the copy is held under a write lease, looked at again, not yet taken aside
 };
 
 // What tests do between two steps, as another program would (kit_FILE::setTestSeams).

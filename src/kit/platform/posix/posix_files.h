@@ -112,6 +112,12 @@ bool namedTemporaryFileForced();
 // (EEXIST when the name is taken).
 int linkUnnamed(int fd, int dirFd, const char *name);
 
+// Renames without ever replacing what holds the new name: 0, or -1 and errno (EEXIST when the
+// name is taken). A file system without RENAME_NOREPLACE (exFAT or vfat through FUSE) gets the
+// name reserved first with an empty file of our own, created only where the name is free, and
+// the rename goes onto that file only while it is still ours.
+int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to);
+
 // Moves to the trash the file a copy is about to replace, only while the path still names it
 // (`entry`, the link itself for a link) in the folder the copy writes into (`folder`): a folder
 // renamed meanwhile, or another file at the name, gives NotTheFileRead and nothing is trashed.

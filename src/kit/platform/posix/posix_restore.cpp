@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -78,61 +79,105 @@ Restore moveBackTo(const QString &from, const QString &to)
     const QString folder = to.left(to.lastIndexOf(u'/'));
     if (!folder.isEmpty() && !QDir().mkpath(folder))
         return Restore::Failed;
+    struct stat entry {};
+    if (::lstat(source.constData(), &entry) != 0)
+        return Restore::Failed;
     posix::reachStep(kit_Platform::Step::EntryComingBack);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return Restore::Done;
-    if (errno == EEXIST)
-        return Restore::NameTaken;
-    if (errno != EINVAL && errno != ENOSYS)
-        return Restore::Failed;
-    // Without RENAME_NOREPLACE a hard link refuses a taken name as well.
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) {
-        ::unlink(source.constData());
-        return Restore::Done;
+    bool linked = false;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
+        0) {
+        if (errno == EEXIST)
+            return Restore::NameTaken;
+        if (errno != EINVAL && errno != ENOSYS)
+            return Restore::Failed;
+        // Without RENAME_NOREPLACE a hard link refuses a taken name as well; without links
+        // either (exFAT through FUSE), the name is reserved first.
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0)
+            linked = true;
+        else if (errno == EEXIST)
+            return Restore::NameTaken;
+        else if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return Restore::Failed;
+        else if (posix::moveWithoutReplacing(AT_FDCWD, source.constData(), AT_FDCWD,
+                                             target.constData()) != 0)
+            return errno == EEXIST ? Restore::NameTaken : Restore::Failed;
     }
-    if (errno == EEXIST)
-        return Restore::NameTaken;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return Restore::Failed;
-    // Neither (some network and FUSE file systems): the name is looked at just before a plain
-    // rename, which keeps the moment when a file appearing there could be lost as short as it
-    // can be.
+    // The trash's entry may have been another file by the time it moved: that one goes back.
     struct stat there {};
-    if (::lstat(target.constData(), &there) == 0)
-        return Restore::NameTaken;
-    if (errno != ENOENT)
-        return Restore::Failed;
-    return ::rename(source.constData(), target.constData()) == 0 ? Restore::Done : Restore::Failed;
+    const bool ours = ::lstat(target.constData(), &there) == 0 && posix::sameFile(there, entry);
+    if (linked) {
+        // Both names hold it: the trash's goes only once the other is known to be the entry.
+        struct stat left {};
+        if (ours && ::lstat(source.constData(), &left) == 0 && posix::sameFile(left, entry))
+            ::unlink(source.constData());
+        return ours ? Restore::Done : Restore::Failed;
+    }
+    if (ours)
+        return Restore::Done;
+    posix::moveWithoutReplacing(AT_FDCWD, target.constData(), AT_FDCWD, source.constData());
+    return Restore::Failed;
 }
 
-bool removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected)
+Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected)
 {
+    using Outcome = Removal::Outcome;
     const QByteArray bytes = bytesOf(path);
     struct stat st {};
     if (::lstat(bytes.constData(), &st) != 0 || !sameVersion(st, expected))
-        return false;
+        return {Outcome::Refused};
     posix::reachStep(kit_Platform::Step::CopyLookedAt);
-    // An editor saving by a rename over the name could put its file there between a look and
-    // an unlink, which would then remove the new version. The entry is first taken aside under
-    // a name of our own, looked at there, and only then removed; anything else goes back.
+    // A copy that another program has open may be written to at any moment, after any look at
+    // it: it is removed only under a write lease, which the system grants only when no one
+    // else has the file open, and which holds off anyone opening it until it is given up.
+    // Without one, the copy goes to the trash, where it can still be restored.
+    posix::Fd file(::open(bytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const auto toTrash = [&](const QByteArray &at, bool openElsewhere) {
+        file.reset();
+        switch (moveToTrash(QFile::decodeName(at), expected, {})) {
+        case TrashResult::Trashed:
+            return Removal{Outcome::Trashed, openElsewhere};
+        case TrashResult::NotTheFileRead:
+            return Removal{Outcome::Refused, openElsewhere};
+        case TrashResult::Failed:
+            break;
+        }
+        return Removal{Outcome::Kept, openElsewhere};
+    };
+    if (!file)
+        return errno == EWOULDBLOCK ? toTrash(bytes, true) : Removal{Outcome::Refused};
+    // The lease's break is told by a signal: one that is ignored unless handled, so that a
+    // program opening the file meanwhile never ends this one.
+    ::fcntl(file.get(), F_SETSIG, SIGURG);
+    if (::fcntl(file.get(), F_SETLEASE, F_WRLCK) != 0)
+        return toTrash(bytes, errno == EAGAIN);
+    // Looked at again now that no one can write it: it may have changed before the lease.
+    if (::fstat(file.get(), &st) != 0 || !sameVersion(st, expected))
+        return {Outcome::Refused};
+    posix::reachStep(kit_Platform::Step::CopyHeld);
+    // An editor saving by a rename over the name could put its file there at any moment: the
+    // copy is first taken aside under a name of our own, and only the file held open is removed
+    // from there; anything else goes back.
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray aside = bytes.left(slash + 1) + ".rangeur-undo-" +
                              QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    if (::renameat2(AT_FDCWD, bytes.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) !=
-        0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // Without RENAME_NOREPLACE: the look just made stands.
-        return ::unlink(bytes.constData()) == 0;
+    if (posix::moveWithoutReplacing(AT_FDCWD, bytes.constData(), AT_FDCWD, aside.constData()) != 0)
+        return {Outcome::Refused};
+    struct stat there {};
+    if (::lstat(aside.constData(), &there) != 0 || !posix::sameFile(there, st)) {
+        posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData());
+        return {Outcome::Refused};
     }
-    // The move itself changed the time of change; the rest still tells the file and version.
-    kit_Platform::FileIdentity moved = expected;
-    moved.changedSeconds = moved.changedNanoseconds = 0;
-    if (::lstat(aside.constData(), &st) == 0 && sameVersion(st, moved))
-        return ::unlink(aside.constData()) == 0;
-    ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData(), RENAME_NOREPLACE);
-    return false;
+    // A lease being broken means a program is opening the file: removed, it would get a file
+    // that is gone, and lose what it writes.
+    const bool beingOpened = ::fcntl(file.get(), F_GETLEASE) != F_WRLCK;
+    if (!beingOpened && ::unlink(aside.constData()) == 0)
+        return {Outcome::Removed};
+    file.reset();
+    const bool backInPlace =
+        posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData()) == 0;
+    if (!beingOpened)
+        return {Outcome::Refused};
+    return toTrash(backInPlace ? bytes : aside, true);
 }
 
 bool removeEmptyFolder(const QString &path, const kit_Platform::FileIdentity &expected)

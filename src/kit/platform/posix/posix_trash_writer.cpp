@@ -101,39 +101,6 @@ private:
     bool m_kept = false;
 };
 
-// Renames without ever replacing what holds the new name: 0, or -1 and errno (EEXIST when the
-// name is taken). A file system without RENAME_NOREPLACE (exFAT or vfat through FUSE) gets the
-// name reserved first with a file of our own, created only where the name is free, so that the
-// rename can replace nothing else.
-int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
-{
-    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    Fd reserved(::openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-    struct stat mine {};
-    if (!reserved || ::fstat(reserved.get(), &mine) != 0)
-        return -1;
-    const auto stillOurs = [&] {
-        struct stat there {};
-        return ::fstatat(toFolder, to, &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(there, mine) &&
-               there.st_size == 0;
-    };
-    // Another program took the name from us: what it put there stays.
-    if (!stillOurs()) {
-        errno = EEXIST;
-        return -1;
-    }
-    if (::renameat(fromFolder, from, toFolder, to) == 0)
-        return 0;
-    const int error = errno;
-    if (stillOurs())
-        ::unlinkat(toFolder, to, 0);
-    errno = error;
-    return -1;
-}
-
 // Names are tried in order for this long; then the trash is taken to be unusable.
 constexpr int nameAttempts = 1000;
 
