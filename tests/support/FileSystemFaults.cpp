@@ -57,7 +57,15 @@ bool privateMountsAvailable()
     return s_privateMounts;
 }
 
-Tmpfs::Tmpfs(const QString &folder, const QByteArray &options) : m_folder(folder)
+MountedFolder::~MountedFolder()
+{
+    // Unmounting a FUSE file system ends its process, which closes its loop device, which then
+    // goes.
+    if (m_mounted && ::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+Tmpfs::Tmpfs(const QString &folder, const QByteArray &options) : MountedFolder(folder)
 {
     if (!s_privateMounts) {
         m_error = QStringLiteral("no private mount namespace (needs root or user namespaces)");
@@ -68,12 +76,6 @@ Tmpfs::Tmpfs(const QString &folder, const QByteArray &options) : m_folder(folder
                         options.constData()) == 0;
     if (!m_mounted)
         m_error = QStringLiteral("mount refused: ") + QString::fromLocal8Bit(std::strerror(errno));
-}
-
-Tmpfs::~Tmpfs()
-{
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
 bool Tmpfs::remountReadOnly()
@@ -154,9 +156,23 @@ QString makeImage(const QString &image, qint64 size, const QString &mkfsName,
     return runTool(mkfs, arguments);
 }
 
+// A file system made by the tool in an image beside the folder (`image`), attached to a loop
+// device open in *device: the device's path, or empty with *error.
+QString imageOnLoopDevice(const QString &folder, qint64 size, const QString &mkfsName,
+                          QStringList arguments, QString *image, int *device, QString *error)
+{
+    QDir().mkpath(folder);
+    *image = folder + QStringLiteral(".img");
+    arguments.append(*image);
+    *error = makeImage(*image, size, mkfsName, arguments);
+    if (!error->isEmpty())
+        return QString();
+    return attachLoopDevice(*image, device, error);
+}
+
 } // namespace
 
-FuseExfat::FuseExfat(const QString &folder, qint64 size) : m_folder(folder)
+FuseExfat::FuseExfat(const QString &folder, qint64 size) : MountedFolder(folder)
 {
     const QString mountTool = findTool(QStringLiteral("mount.exfat-fuse"));
     if (!s_privateMounts) {
@@ -171,13 +187,10 @@ FuseExfat::FuseExfat(const QString &folder, qint64 size) : m_folder(folder)
         m_error = QStringLiteral("mount.exfat-fuse (exfat-fuse) is missing");
         return;
     }
-    QDir().mkpath(folder);
-    const QString image = folder + QStringLiteral(".img");
-    m_error = makeImage(image, size, QStringLiteral("mkfs.exfat"), {image});
-    if (!m_error.isEmpty())
-        return;
+    QString image;
     int device = -1;
-    const QString devicePath = attachLoopDevice(image, &device, &m_error);
+    const QString devicePath = imageOnLoopDevice(folder, size, QStringLiteral("mkfs.exfat"), {},
+                                                 &image, &device, &m_error);
     if (devicePath.isEmpty())
         return;
     // The FUSE process keeps the device open for as long as the file system is mounted.
@@ -186,32 +199,22 @@ FuseExfat::FuseExfat(const QString &folder, qint64 size) : m_folder(folder)
     m_mounted = m_error.isEmpty();
 }
 
-FuseExfat::~FuseExfat()
-{
-    // Unmounting ends the FUSE process, which closes the loop device, which then goes.
-    if (m_mounted && ::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-}
-
 LoopFileSystem::LoopFileSystem(const QString &folder, const QByteArray &type, qint64 size)
-    : m_folder(folder)
+    : MountedFolder(folder)
 {
     if (!s_privateMounts || ::geteuid() != 0) {
         m_error = QStringLiteral("a loop device needs root in a private mount namespace");
         return;
     }
-    QDir().mkpath(folder);
-    const QString image = folder + QStringLiteral(".img");
-    QStringList arguments{QStringLiteral("-q"), image};
+    QStringList arguments{QStringLiteral("-q")};
     // Below about 110 MiB btrfs needs data and metadata in the same block groups.
     if (type == "btrfs")
         arguments.prepend(QStringLiteral("--mixed"));
-    m_error =
-        makeImage(image, size, QStringLiteral("mkfs.") + QString::fromLatin1(type), arguments);
-    if (!m_error.isEmpty())
-        return;
+    QString image;
     int device = -1;
-    const QString devicePath = attachLoopDevice(image, &device, &m_error);
+    const QString devicePath =
+        imageOnLoopDevice(folder, size, QStringLiteral("mkfs.") + QString::fromLatin1(type),
+                          arguments, &image, &device, &m_error);
     if (devicePath.isEmpty())
         return;
     // The device holds the image, which is gone once the device goes: on the last unmount
@@ -224,13 +227,7 @@ LoopFileSystem::LoopFileSystem(const QString &folder, const QByteArray &type, qi
     ::close(device);
 }
 
-LoopFileSystem::~LoopFileSystem()
-{
-    if (m_mounted && ::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-}
-
-ReadOnlyBind::ReadOnlyBind(const QString &folder) : m_folder(folder)
+ReadOnlyBind::ReadOnlyBind(const QString &folder) : MountedFolder(folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (!s_privateMounts) {
@@ -250,12 +247,6 @@ ReadOnlyBind::ReadOnlyBind(const QString &folder) : m_folder(folder)
         return;
     }
     m_mounted = true;
-}
-
-ReadOnlyBind::~ReadOnlyBind()
-{
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
 bool fillUp(const QString &folder, QStringList *fillers)

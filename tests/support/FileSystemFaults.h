@@ -15,74 +15,52 @@
 bool enterPrivateMounts();
 bool privateMountsAvailable();
 
-// A tmpfs mounted over a folder for as long as it lives.
-class Tmpfs {
+// What the mounts below share: the folder mounted over, whether the mount took and why not. The
+// mount goes with the object (lazily when something still uses it).
+class MountedFolder {
 public:
-    Tmpfs(const QString &folder, const QByteArray &options);
-    ~Tmpfs();
-    Tmpfs(const Tmpfs &) = delete;
-    Tmpfs &operator=(const Tmpfs &) = delete;
+    MountedFolder(const MountedFolder &) = delete;
+    MountedFolder &operator=(const MountedFolder &) = delete;
     bool isMounted() const { return m_mounted; }
     QString errorText() const { return m_error; }
-    bool remountReadOnly();
 
-private:
+protected:
+    explicit MountedFolder(const QString &folder) : m_folder(folder) {}
+    ~MountedFolder();
+
     QString m_folder;
     bool m_mounted = false;
     QString m_error;
+};
+
+// A tmpfs mounted over a folder for as long as it lives.
+class Tmpfs : public MountedFolder {
+public:
+    Tmpfs(const QString &folder, const QByteArray &options);
+    bool remountReadOnly();
 };
 
 // An exFAT file system of that size, made in an image file beside the folder and mounted over
 // it through FUSE (exfat-fuse) for as long as it lives: a file system that takes neither
 // RENAME_NOREPLACE nor hard links nor unnamed files. Needs root for its loop device.
-class FuseExfat {
+class FuseExfat : public MountedFolder {
 public:
     FuseExfat(const QString &folder, qint64 size);
-    ~FuseExfat();
-    FuseExfat(const FuseExfat &) = delete;
-    FuseExfat &operator=(const FuseExfat &) = delete;
-    bool isMounted() const { return m_mounted; }
-    QString errorText() const { return m_error; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-    QString m_error;
 };
 
 // A file system of that type ("ext4", "btrfs") made in an image file beside the folder and
 // mounted over it through a loop device for as long as it lives; the image is removed at once,
 // so that nothing is left beside a folder that is not a temporary one. Needs root.
-class LoopFileSystem {
+class LoopFileSystem : public MountedFolder {
 public:
     LoopFileSystem(const QString &folder, const QByteArray &type, qint64 size);
-    ~LoopFileSystem();
-    LoopFileSystem(const LoopFileSystem &) = delete;
-    LoopFileSystem &operator=(const LoopFileSystem &) = delete;
-    bool isMounted() const { return m_mounted; }
-    QString errorText() const { return m_error; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-    QString m_error;
 };
 
 // The folder read-only for as long as it lives, through a read-only bind mount over itself:
 // root ignores permission bits, but not a read-only mount.
-class ReadOnlyBind {
+class ReadOnlyBind : public MountedFolder {
 public:
     explicit ReadOnlyBind(const QString &folder);
-    ~ReadOnlyBind();
-    ReadOnlyBind(const ReadOnlyBind &) = delete;
-    ReadOnlyBind &operator=(const ReadOnlyBind &) = delete;
-    bool isMounted() const { return m_mounted; }
-    QString errorText() const { return m_error; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-    QString m_error;
 };
 
 // Fills a file system until a new file cannot take a byte, in files named "filler", "filler-1"...

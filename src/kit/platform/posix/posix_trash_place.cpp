@@ -137,7 +137,9 @@ bool onSystemMount(const QByteArray &top)
     return bestInternal;
 }
 
-TrashFailure failureOf(int error)
+} // namespace
+
+TrashFailure trashFailureOf(int error)
 {
     switch (error) {
     case EROFS:
@@ -156,17 +158,19 @@ TrashFailure failureOf(int error)
     }
 }
 
+namespace {
+
 // A trash's own folder, made when missing: a real folder (never a link) of this user's.
 Fd ownFolder(int parent, const char *name, TrashFailure *why)
 {
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return Fd();
     }
     Fd folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (!folder || ::fstat(folder.get(), &st) != 0) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return Fd();
     }
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
@@ -199,7 +203,7 @@ std::unique_ptr<TrashFolders> openedTrash(Fd root, const QByteArray &path, const
         return nullptr;
     struct stat st {};
     if (::fstat(files.get(), &st) != 0) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return nullptr;
     }
     // A read-only trash is told before anything is written; a read-only bind mount over one of
@@ -224,12 +228,12 @@ std::unique_ptr<TrashFolders> openHomeTrash(TrashFailure *why)
     const QByteArray path = homeTrashPath();
     const qsizetype slash = path.lastIndexOf('/');
     if (!makeFolders(path.left(slash))) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return nullptr;
     }
     Fd parent(::open(path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return nullptr;
     }
     Fd root = ownFolder(parent.get(), "Trash", why);
@@ -240,7 +244,7 @@ std::unique_ptr<TrashFolders> openTopTrash(const QByteArray &top, TrashFailure *
 {
     Fd topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFolder) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return nullptr;
     }
     const QByteArray base = top == "/" ? QByteArray() : top;
@@ -292,6 +296,11 @@ bool isTopOf(const QByteArray &top, dev_t device)
     return ::stat(slash <= 0 ? "/" : top.left(slash).constData(), &up) == 0 && up.st_dev != device;
 }
 
+bool isUnder(const QByteArray &path, const QByteArray &top)
+{
+    return top == "/" || path == top || (path.startsWith(top) && path.at(top.size()) == '/');
+}
+
 bool stillThere(const TrashFolders &trash)
 {
     // A trash emptied by a file manager keeps its folders; one removed is set up again.
@@ -315,11 +324,6 @@ std::optional<dev_t> homeTrashDevice()
         trash.truncate(slash);
     }
     return st.st_dev;
-}
-
-static bool isUnder(const QByteArray &path, const QByteArray &top)
-{
-    return top == "/" || path == top || (path.startsWith(top) && path.at(top.size()) == '/');
 }
 
 const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, QByteArray *infoPath,
@@ -349,7 +353,7 @@ const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, Q
     const qsizetype slash = path.lastIndexOf('/');
     char *real = ::realpath(slash == 0 ? "/" : path.left(slash).constData(), nullptr);
     if (!real) {
-        *why = failureOf(errno);
+        *why = trashFailureOf(errno);
         return nullptr;
     }
     const QByteArray folder(real);
@@ -374,11 +378,6 @@ const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, Q
     const QByteArray whole = (folder == "/" ? QByteArray() : folder) + path.sliced(slash);
     *infoPath = cached->top == "/" ? whole.mid(1) : whole.mid(cached->top.size() + 1);
     return cached.get();
-}
-
-TrashFailure trashFailureOf(int error)
-{
-    return failureOf(error);
 }
 
 } // namespace kit_Platform::posix
