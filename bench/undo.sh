@@ -6,6 +6,12 @@
 #
 #   bench/undo.sh                  # 2000 x 64 KiB, 8 rounds
 #   COUNT=500 KIB=4 ROUNDS=6 bench/undo.sh
+#   WORK_DIR=/mnt/disk bench/undo.sh  # the files, the target and the trash on that file system
+#
+# Without WORK_DIR, and where it can (as root, with mkfs.ext4), it works on an ext4 of its own
+# with a journal, on a loop device, as a user's disk is: on a disk without a journal mounted
+# with `discard` (some virtual machines' own), every freed block waits for its discard, and
+# any removal of files costs several times what writing them did.
 set -euo pipefail
 
 . "$(dirname "$0")/common.sh"
@@ -20,8 +26,24 @@ undo=$build/bench/rangeur-bench-undo
 journals=$(dirname "$filing")/JOURNAUX
 rm -rf "$journals"
 
-work=$(mktemp -d "$root/build/bench-undo.XXXXXX")
-trap 'rm -rf "$work" "$journals"' EXIT
+disk= image=
+cleanup() {
+    rm -rf "$work" "$journals"
+    [ -z "$disk" ] || umount "$disk"
+    [ -z "$disk" ] || rmdir "$disk"
+    [ -z "$image" ] || rm -f "$image"
+}
+trap cleanup EXIT
+work=
+if [ -z "${WORK_DIR:-}" ] && [ "$(id -u)" = 0 ] && command -v mkfs.ext4 >/dev/null; then
+    # Sparse: room for the set, and for every round's files, kept to the end.
+    image=$(mktemp "$root/build/bench-undo-disk.XXXXXX")
+    truncate -s "$(((2 * rounds + 2) * count * (kib + 4) / 1024 + 256))M" "$image"
+    mkfs.ext4 -q -F "$image"
+    disk=$(mktemp -d)
+    mount -o loop "$image" "$disk" || { rmdir "$disk"; disk=; }
+fi
+work=$(mktemp -d "${WORK_DIR:-${disk:-$root/build}}/bench-undo.XXXXXX")
 
 master=$work/master
 mkdir -p "$master"

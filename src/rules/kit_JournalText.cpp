@@ -100,49 +100,116 @@ QByteArray encodeTime(const QDateTime &time)
 }
 
 // The readers accept only what the writer writes, digit for digit: a line is either exactly a
-// record or damaged.
-template <typename T> bool readNumber(const QByteArray &field, T &value)
-{
-    bool ok = false;
-    if constexpr (std::is_unsigned_v<T>)
-        value = T(field.toULongLong(&ok));
-    else
-        value = T(field.toLongLong(&ok));
-    return ok && QByteArray::number(value) == field;
-}
-
-bool readPath(const QByteArray &field, QString &path)
+// record or damaged. They work on views of the text: a large run's journal has two lines for
+// every file, and an undo reads them all before it asks anything.
+template <typename T> bool readNumber(QByteArrayView field, T &value)
 {
     if (field.isEmpty())
         return false;
-    const QByteArray bytes = QByteArray::fromPercentEncoding(field);
-    path = QString::fromUtf8(bytes);
-    return encodePath(path) == field;
+    const char *end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return false;
+    // No leading zero, no "-0": the writer writes neither.
+    const qsizetype first = field[0] == '-' ? 1 : 0;
+    return field[first] != '0' || field.size() == 1;
 }
 
-bool readIdentity(const QByteArray &field, JournalIdentity &id)
+// What encodePath leaves as it is.
+bool keptAsIs(char c)
 {
-    const QList<QByteArray> parts = field.split(':');
-    return parts.size() == 7 && readNumber(parts[0], id.device) && readNumber(parts[1], id.inode) &&
-           readNumber(parts[2], id.size) && readNumber(parts[3], id.modifiedSeconds) &&
-           readNumber(parts[4], id.modifiedNanoseconds) &&
-           readNumber(parts[5], id.changedSeconds) && readNumber(parts[6], id.changedNanoseconds);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
-bool readTime(const QByteArray &field, QDateTime &time)
+int upperHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool readPath(QByteArrayView field, QString &path)
+{
+    if (field.isEmpty())
+        return false;
+    QByteArray bytes(field.size(), Qt::Uninitialized);
+    char *out = bytes.data();
+    bool ascii = true;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (keptAsIs(c)) {
+            *out++ = c;
+            continue;
+        }
+        if (c != '%' || i + 2 >= field.size())
+            return false;
+        const int high = upperHexDigit(field[i + 1]);
+        const int low = upperHexDigit(field[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        const char byte = char(high * 16 + low);
+        if (keptAsIs(byte))
+            return false; // encodePath writes it as it is
+        ascii = ascii && uchar(byte) < 0x80;
+        *out++ = byte;
+        i += 2;
+    }
+    bytes.truncate(out - bytes.constData());
+    path = QString::fromUtf8(bytes);
+    // Bytes that are not UTF-8 come back as replacement characters: not what the writer wrote.
+    return ascii || path.toUtf8() == bytes;
+}
+
+// The fields of a line, cut at single spaces; more than fit is a damaged line.
+struct Fields {
+    std::array<QByteArrayView, 8> at;
+    qsizetype count = 0;
+};
+
+Fields fieldsOf(QByteArrayView text, char separator)
+{
+    Fields fields;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(separator, from);
+        if (fields.count == qsizetype(fields.at.size()))
+            return {{}, fields.count + 1};
+        fields.at[fields.count++] = end < 0 ? text.sliced(from) : text.sliced(from, end - from);
+        if (end < 0)
+            return fields;
+        from = end + 1;
+    }
+}
+
+bool readIdentity(QByteArrayView field, JournalIdentity &id)
+{
+    const Fields parts = fieldsOf(field, ':');
+    const auto &p = parts.at;
+    return parts.count == 7 && readNumber(p[0], id.device) && readNumber(p[1], id.inode) &&
+           readNumber(p[2], id.size) && readNumber(p[3], id.modifiedSeconds) &&
+           readNumber(p[4], id.modifiedNanoseconds) && readNumber(p[5], id.changedSeconds) &&
+           readNumber(p[6], id.changedNanoseconds);
+}
+
+bool readTime(QByteArrayView field, QDateTime &time)
 {
     time = QDateTime::fromString(QString::fromLatin1(field), Qt::ISODateWithMs);
     return time.isValid() && encodeTime(time) == field;
 }
 
-bool readFile(const QByteArray &field, int &file)
+bool readFile(QByteArrayView field, int &file)
 {
     return readNumber(field, file) && file >= 0;
 }
 
-std::optional<JournalRecord> readRecord(const QByteArray &payload)
+std::optional<JournalRecord> readRecord(QByteArrayView payload)
 {
-    const QList<QByteArray> f = payload.split(' ');
+    const Fields fields = fieldsOf(payload, ' ');
+    const auto &f = fields.at;
+    const qsizetype count = fields.count;
     JournalRecord r;
     bool known = false;
     for (const KindName &k : kKinds) {
@@ -156,34 +223,34 @@ std::optional<JournalRecord> readRecord(const QByteArray &payload)
     bool ok = false;
     switch (r.kind) {
     case JournalRecord::Kind::Run:
-        ok = f.size() == 3 && readTime(f[1], r.started) && readPath(f[2], r.path);
+        ok = count == 3 && readTime(f[1], r.started) && readPath(f[2], r.path);
         break;
     case JournalRecord::Kind::Folder:
-        ok = f.size() == 4 && readPath(f[1], r.path) && readNumber(f[2], r.identity.device) &&
+        ok = count == 4 && readPath(f[1], r.path) && readNumber(f[2], r.identity.device) &&
              readNumber(f[3], r.identity.inode);
         break;
     case JournalRecord::Kind::Copying:
-        ok = f.size() == 6 && readFile(f[1], r.file) && readPath(f[2], r.path) &&
+        ok = count == 6 && readFile(f[1], r.file) && readPath(f[2], r.path) &&
              readIdentity(f[3], r.identity) && readPath(f[4], r.destination) &&
              readIdentity(f[5], r.copy);
         break;
     case JournalRecord::Kind::Replacing:
-        ok = f.size() == 4 && readFile(f[1], r.file) && readPath(f[2], r.path) &&
+        ok = count == 4 && readFile(f[1], r.file) && readPath(f[2], r.path) &&
              readIdentity(f[3], r.identity);
         break;
     case JournalRecord::Kind::Trashing:
-        ok = (f.size() == 4 || f.size() == 5) && readFile(f[1], r.file) &&
+        ok = (count == 4 || count == 5) && readFile(f[1], r.file) &&
              readIdentity(f[2], r.identity) && readIdentity(f[3], r.copy) &&
-             (f.size() == 4 || readPath(f[4], r.trashEntry));
+             (count == 4 || readPath(f[4], r.trashEntry));
         break;
     case JournalRecord::Kind::Kept:
-        ok = f.size() == 3 && readFile(f[1], r.file) && readIdentity(f[2], r.copy);
+        ok = count == 3 && readFile(f[1], r.file) && readIdentity(f[2], r.copy);
         break;
     case JournalRecord::Kind::Undone:
-        ok = f.size() == 2 && readFile(f[1], r.file);
+        ok = count == 2 && readFile(f[1], r.file);
         break;
     case JournalRecord::Kind::Finished:
-        ok = f.size() == 1;
+        ok = count == 1;
         break;
     }
     if (!ok)
@@ -255,6 +322,7 @@ QByteArray journalLine(const JournalRecord &r)
 JournalReading readJournal(const QByteArray &text)
 {
     JournalReading reading;
+    reading.records.reserve(text.count('\n'));
     qsizetype pos = 0;
     int lineNumber = 0;
     while (pos < text.size()) {
@@ -265,7 +333,7 @@ JournalReading readJournal(const QByteArray &text)
                 reading.damagedLine = lineNumber;
             return reading;
         }
-        const QByteArray line = text.mid(pos, end - pos);
+        const QByteArrayView line = QByteArrayView(text).sliced(pos, end - pos);
         pos = end + 1;
         if (lineNumber == 1) {
             if (line != kHeader) {
@@ -276,9 +344,9 @@ JournalReading readJournal(const QByteArray &text)
             continue;
         }
         const qsizetype space = line.lastIndexOf(' ');
-        const QByteArray payload = space > 0 ? line.left(space) : QByteArray();
+        const QByteArrayView payload = space > 0 ? line.first(space) : QByteArrayView();
         std::optional<JournalRecord> record;
-        if (space > 0 && line.mid(space + 1) == checkOf(payload))
+        if (space > 0 && line.sliced(space + 1) == checkOf(payload))
             record = readRecord(payload);
         // Every line carries its own check: the whole lines after a damaged one still count.
         if (!record) {
@@ -286,7 +354,7 @@ JournalReading readJournal(const QByteArray &text)
                 reading.damagedLine = lineNumber;
             continue;
         }
-        reading.records << *record;
+        reading.records.append(std::move(*record));
     }
     if (lineNumber == 0)
         reading.damagedLine = 1; // empty: not even the header
@@ -301,6 +369,8 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
     RunSummary run;
     run.damagedLine = reading.damagedLine;
     QHash<int, qsizetype> index; // file number -> position in run.files
+    index.reserve(reading.records.size() / 2);
+    run.files.reserve(reading.records.size() / 2);
     for (const JournalRecord &r : reading.records) {
         RunSummary::File *file = nullptr;
         if (r.file >= 0 && index.contains(r.file))

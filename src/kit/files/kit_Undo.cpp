@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSet>
+#include <QThread>
+#include <memory>
 
 namespace kit_Undo {
 
@@ -44,14 +48,18 @@ bool sameVersion(const std::optional<kit_FILE::FileIdentity> &at, const JournalI
                              at->changedNanoseconds == id.changedNanoseconds));
 }
 
-// The original path an info file gives, when it reads as one.
-std::optional<QByteArray> describedPath(const QString &infoPath, const QByteArray &top)
+// The original path an info file gives, when it reads as one; `missing` when there is none.
+std::optional<QByteArray> describedPath(const QString &infoPath, const QByteArray &top,
+                                        bool *missing = nullptr)
 {
-    QFile file(infoPath);
+    bool gone = false;
     // An info file is a few lines; a large one is not read whole.
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = kit_Platform::readSmallFile(infoPath, 64 * 1024, &gone);
+    if (missing)
+        *missing = gone;
+    if (!text)
         return std::nullopt;
-    return kit::trashInfoOriginalPath(file.read(64 * 1024), top);
+    return kit::trashInfoOriginalPath(*text, top);
 }
 
 // The text that agrees with the count: French takes 0 and 1 in the singular.
@@ -70,6 +78,8 @@ public:
     struct Entry {
         QString folder;
         QString name;
+        // What find() saw at filePath().
+        kit_FILE::FileIdentity identity{};
         QString filePath() const { return folder + kFiles + name; }
         // The entry at a path filePath() gave.
         static std::optional<Entry> at(const QString &filePath)
@@ -92,25 +102,33 @@ public:
     std::optional<Entry> find(const QString &original, const JournalIdentity &id,
                               const QString &known = {})
     {
-        if (const std::optional<Entry> entry = Entry::at(known);
-            entry && sameSource(kit_Platform::identityAt(known), id) &&
-            !describedElsewhere(*entry, original))
-            return entry;
-        for (const Entry &entry : entriesFor(original)) {
-            if (sameSource(kit_Platform::identityAt(entry.filePath()), id))
+        if (std::optional<Entry> entry = Entry::at(known)) {
+            const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(known);
+            if (sameSource(there, id) && !describedElsewhere(*entry, original)) {
+                entry->identity = *there;
                 return entry;
+            }
+        }
+        for (Entry entry : entriesFor(original)) {
+            const std::optional<kit_FILE::FileIdentity> there =
+                kit_Platform::identityAt(entry.filePath());
+            if (sameSource(there, id)) {
+                entry.identity = *there;
+                return entry;
+            }
         }
         return std::nullopt;
     }
 
-    void forget(const Entry &gone)
+    void forget(const QString &original, const Entry &gone)
     {
-        for (auto &byPath : m_entries) {
-            for (auto &list : byPath) {
-                list.removeIf(
-                    [&](const Entry &e) { return e.folder == gone.folder && e.name == gone.name; });
-            }
-        }
+        const auto byPath = m_entries.find(gone.folder);
+        if (byPath == m_entries.end())
+            return;
+        const auto list = byPath->find(QFile::encodeName(original));
+        if (list != byPath->end())
+            list->removeIf(
+                [&](const Entry &e) { return e.folder == gone.folder && e.name == gone.name; });
     }
 
     // Info files left without their entry for a file that is back in place: by an undo that
@@ -122,7 +140,7 @@ public:
         for (const Entry &entry : entriesFor(original)) {
             if (!kit_Platform::identityAt(entry.filePath()) &&
                 kit_Platform::removeFile(entry.infoPath()))
-                forget(entry);
+                forget(original, entry);
         }
         const QString name = kit::fileNamePart(original, kit::nativePathStyle);
         const QString folder = kit::folderPart(original, kit::nativePathStyle);
@@ -159,10 +177,9 @@ private:
             if (trash.folder == entry.folder)
                 top = QFile::encodeName(trash.top);
         }
-        if (!QFileInfo::exists(entry.infoPath()))
-            return false;
-        const std::optional<QByteArray> path = describedPath(entry.infoPath(), top);
-        return !path || *path != QFile::encodeName(original);
+        bool missing = false;
+        const std::optional<QByteArray> path = describedPath(entry.infoPath(), top, &missing);
+        return !missing && (!path || *path != QFile::encodeName(original));
     }
 
     QList<Entry> entriesFor(const QString &original)
@@ -204,7 +221,7 @@ Back bringBack(TrashIndex &trash, const QString &original, const JournalIdentity
     const std::optional<TrashIndex::Entry> entry = trash.find(original, id, known);
     if (!entry)
         return Back::NotFound;
-    switch (kit_Platform::moveBackTo(entry->filePath(), original)) {
+    switch (kit_Platform::moveBackTo(entry->filePath(), original, entry->identity)) {
     case kit_Platform::Restore::Done:
         break;
     case kit_Platform::Restore::NameTaken:
@@ -215,7 +232,7 @@ Back bringBack(TrashIndex &trash, const QString &original, const JournalIdentity
     // The entry first, then its description: an undo ended between the two leaves a
     // description that the next one removes, never an entry that no trash client can show.
     kit_Platform::removeFile(entry->infoPath());
-    trash.forget(*entry);
+    trash.forget(original, *entry);
     return Back::Done;
 }
 
@@ -262,16 +279,32 @@ public:
     {
         RunSummary &run = m_pending.run;
         followRenamedFolders(run);
+        QList<RunSummary::File *> todo; // the last file first
         for (qsizetype i = run.files.size() - 1; i >= 0; --i) {
-            RunSummary::File &file = run.files[i];
-            if (file.undone)
-                continue;
-            undoFile(file);
-            kit::JournalRecord done;
-            done.kind = Kind::Undone;
-            done.file = file.number;
-            note(kit_Journal::append(m_pending.journal, done));
-            file.undone = true;
+            if (!run.files[i].undone)
+                todo << &run.files[i];
+        }
+        QList<Source> sources(todo.size());
+        if (todo.size() > 1 && sourcesApart(run)) {
+            // The sources come back on a thread of their own while the copies go on this one:
+            // the two work in different folders, and a large run is undone in about half the
+            // time. A file's copy goes only once its source has been dealt with.
+            QSemaphore dealtWith;
+            const std::unique_ptr<QThread> restorer(QThread::create([&] {
+                for (qsizetype k = 0; k < todo.size(); ++k) {
+                    sources[k] = sourceBack(*todo[k]);
+                    dealtWith.release();
+                }
+            }));
+            restorer->start();
+            for (qsizetype k = 0; k < todo.size(); ++k) {
+                dealtWith.acquire();
+                finishFile(*todo[k], sources[k]);
+            }
+            restorer->wait();
+        } else {
+            for (qsizetype k = 0; k < todo.size(); ++k)
+                finishFile(*todo[k], sourceBack(*todo[k]));
         }
         for (qsizetype i = run.folders.size() - 1; i >= 0; --i)
             removeFolder(run.folders[i]);
@@ -303,13 +336,48 @@ private:
         m_report.notPutBack << path + QStringLiteral(" : ") + why;
     }
 
+    // What became of a file's source: back where it was before the run, or why not.
+    struct Source {
+        bool back = false;
+        bool fromTrash = false; // it had gone to the trash
+        QString why;
+    };
+
+    Source sourceBack(const RunSummary::File &file)
+    {
+        Source source;
+        source.back = sourceBack(file, source.why, source.fromTrash);
+        return source;
+    }
+
+    // Two stages may work on the files at once only where no source is another file's copy or
+    // a file its copy replaced: otherwise the order of the steps is the run's, one at a time.
+    static bool sourcesApart(const RunSummary &run)
+    {
+        QSet<QString> sources;
+        sources.reserve(run.files.size());
+        for (const RunSummary::File &file : run.files)
+            sources.insert(file.source);
+        for (const RunSummary::File &file : run.files) {
+            if (sources.contains(file.destination))
+                return false;
+            for (const RunSummary::Replaced &replaced : file.replaced) {
+                if (sources.contains(replaced.path))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // True when the source is where it was before the run, whether it came back now or never
     // left (a run ended before its trash, or an undo ended after its restore). Otherwise `why`
     // says why a trashed source is not back.
     bool sourceBack(const RunSummary::File &file, QString &why, bool &fromTrash)
     {
-        const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
+        const QMutexLocker locked(&m_trashLock);
         if (!file.trashing) {
+            const std::optional<kit_FILE::FileIdentity> there =
+                kit_Platform::identityAt(file.source);
             // Never trashed: the file read is there, or a link to it. A run ended once the trash
             // had described the file, before the step was written down, left that description.
             const bool inPlace = sameSource(there, file.read) ||
@@ -326,14 +394,18 @@ private:
             return inPlace;
         }
         fromTrash = true;
+        // The trash first: its move back never takes a name that is taken, and the usual case
+        // then costs no look at the original path.
+        Back back = bringBack(m_trash, file.source, file.trashed, file.trashEntry);
+        if (back == Back::Done)
+            return true;
+        const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
         if (sameSource(there, file.trashed)) {
             m_trash.dropDescriptionsWithoutEntry(file.source);
             return true;
         }
-        const Back back = there ? Back::NameTaken
-                                : bringBack(m_trash, file.source, file.trashed, file.trashEntry);
-        if (back == Back::Done)
-            return true;
+        if (there)
+            back = Back::NameTaken;
         // Told apart from a name taken: the original is nowhere to be seen.
         if (back == Back::NameTaken && !m_trash.find(file.source, file.trashed, file.trashEntry))
             why = sameFile(there, file.trashed)
@@ -346,11 +418,23 @@ private:
         return false;
     }
 
-    void undoFile(const RunSummary::File &file)
+    // The rest of a file's undo once its source has been dealt with: its copy, what the copy
+    // replaced, and the journal's note that the file is done.
+    void finishFile(RunSummary::File &file, const Source &source)
     {
-        QString why;
-        bool fromTrash = false;
-        const bool back = sourceBack(file, why, fromTrash);
+        undoFile(file, source);
+        kit::JournalRecord done;
+        done.kind = Kind::Undone;
+        done.file = file.number;
+        note(kit_Journal::append(m_pending.journal, done));
+        file.undone = true;
+    }
+
+    void undoFile(const RunSummary::File &file, const Source &source)
+    {
+        QString why = source.why;
+        const bool fromTrash = source.fromTrash;
+        const bool back = source.back;
         // A file whose source never left (a run ended before its trash, a source the trash
         // refused) is not counted as put back; its copy goes all the same.
         if (back && fromTrash)
@@ -400,6 +484,9 @@ private:
         }
 
         // Then what the copy replaced, the last replaced first.
+        if (file.replaced.isEmpty())
+            return;
+        const QMutexLocker locked(&m_trashLock);
         for (qsizetype i = file.replaced.size() - 1; i >= 0; --i) {
             const RunSummary::Replaced &replaced = file.replaced[i];
             const std::optional<kit_FILE::FileIdentity> there =
@@ -477,6 +564,7 @@ private:
     }
 
     Pending &m_pending;
+    QMutex m_trashLock; // the trash index, shared by the two stages
     TrashIndex m_trash;
     Report m_report;
     bool m_progressLost = false;

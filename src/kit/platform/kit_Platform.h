@@ -56,8 +56,9 @@ std::optional<FileIdentity> identityAt(const QString &path, bool followLinks = f
 
 enum class Restore { Done, NameTaken, Failed };
 // Moves an entry back to a path, never over anything there; makes the missing folders of that
-// path first, as a trash's own restore does.
-Restore moveBackTo(const QString &from, const QString &to);
+// path, as a trash's own restore does. `entry` is what was found at `from`: anything else that
+// arrives at `to` goes back.
+Restore moveBackTo(const QString &from, const QString &to, const FileIdentity &entry);
 // What became of a file the undo was to remove.
 struct Removal {
     enum class Outcome {
@@ -76,6 +77,9 @@ struct Removal {
 Removal removeIfUnchanged(const QString &path, const FileIdentity &expected);
 // Removes the folder only while it is empty and is that folder (device and inode).
 bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
+// The first `largest` bytes of a small file (a trash's info file), read in one go; empty when
+// it cannot be read, with `missing` set when nothing has that name.
+std::optional<QByteArray> readSmallFile(const QString &path, qsizetype largest, bool *missing);
 // Removes a file of the program's own (a trash's info file); true when it is gone.
 bool removeFile(const QString &path);
 // The trash folders that may hold what was trashed from the path: the user's home trash, and

@@ -72,20 +72,24 @@ std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool f
     return posix::identityOf(st);
 }
 
-Restore moveBackTo(const QString &from, const QString &to)
+Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::FileIdentity &entry)
 {
     const QByteArray source = bytesOf(from);
     const QByteArray target = bytesOf(to);
-    const QString folder = to.left(to.lastIndexOf(u'/'));
-    if (!folder.isEmpty() && !QDir().mkpath(folder))
-        return Restore::Failed;
-    struct stat entry {};
-    if (::lstat(source.constData(), &entry) != 0)
-        return Restore::Failed;
     posix::reachStep(kit_Platform::Step::EntryComingBack);
     bool linked = false;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) !=
-        0) {
+    int moved =
+        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    // The original's folder is made again only when it is gone: looked for first, it would cost
+    // every file of a large undo a few system calls.
+    if (moved != 0 && errno == ENOENT && ::access(source.constData(), F_OK) == 0) {
+        const QString folder = to.left(to.lastIndexOf(u'/'));
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            return Restore::Failed;
+        moved = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                            RENAME_NOREPLACE);
+    }
+    if (moved != 0) {
         if (errno == EEXIST)
             return Restore::NameTaken;
         if (errno != EINVAL && errno != ENOSYS)
@@ -103,12 +107,15 @@ Restore moveBackTo(const QString &from, const QString &to)
             return errno == EEXIST ? Restore::NameTaken : Restore::Failed;
     }
     // The trash's entry may have been another file by the time it moved: that one goes back.
-    struct stat there {};
-    const bool ours = ::lstat(target.constData(), &there) == 0 && posix::sameFile(there, entry);
+    const auto isEntry = [&](const QByteArray &path) {
+        struct stat st {};
+        return ::lstat(path.constData(), &st) == 0 && st.st_dev == entry.device &&
+               st.st_ino == entry.inode;
+    };
+    const bool ours = isEntry(target);
     if (linked) {
         // Both names hold it: the trash's goes only once the other is known to be the entry.
-        struct stat left {};
-        if (ours && ::lstat(source.constData(), &left) == 0 && posix::sameFile(left, entry))
+        if (ours && isEntry(source))
             ::unlink(source.constData());
         return ours ? Restore::Done : Restore::Failed;
     }
@@ -123,8 +130,8 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     using Outcome = Removal::Outcome;
     const QByteArray bytes = bytesOf(path);
     struct stat st {};
-    if (::lstat(bytes.constData(), &st) != 0 || !sameVersion(st, expected))
-        return {Outcome::Refused};
+    // The caller has just found it unchanged by its path; it is looked at again through the
+    // descriptor below.
     posix::reachStep(kit_Platform::Step::CopyLookedAt);
     // A copy that another program has open may be written to at any moment, after any look at
     // it: it is removed only under a write lease, which the system grants only when no one
@@ -188,6 +195,21 @@ bool removeEmptyFolder(const QString &path, const kit_Platform::FileIdentity &ex
     return ::lstat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
            st.st_dev == expected.device && st.st_ino == expected.inode &&
            ::rmdir(bytes.constData()) == 0;
+}
+
+std::optional<QByteArray> readSmallFile(const QString &path, qsizetype largest, bool *missing)
+{
+    // Not blocking: a pipe given that name would otherwise hold the undo up for good.
+    posix::Fd file(::open(bytesOf(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    *missing = !file && errno == ENOENT;
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes(largest, Qt::Uninitialized);
+    const ssize_t got = ::read(file.get(), bytes.data(), size_t(largest));
+    if (got < 0)
+        return std::nullopt;
+    bytes.truncate(got);
+    return bytes;
 }
 
 bool removeFile(const QString &path)
