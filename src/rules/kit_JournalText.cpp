@@ -17,13 +17,14 @@ struct KindName {
     JournalRecord::Kind kind;
     const char *name;
 };
-constexpr std::array<KindName, 8> kKinds{{
+constexpr std::array<KindName, 9> kKinds{{
     {JournalRecord::Kind::Run, "run"},
     {JournalRecord::Kind::Folder, "folder"},
     {JournalRecord::Kind::Copying, "copying"},
     {JournalRecord::Kind::Replacing, "replacing"},
     {JournalRecord::Kind::Trashing, "trashing"},
     {JournalRecord::Kind::Kept, "kept"},
+    {JournalRecord::Kind::Undoing, "undoing"},
     {JournalRecord::Kind::Undone, "undone"},
     {JournalRecord::Kind::Finished, "finished"},
 }};
@@ -246,6 +247,9 @@ std::optional<JournalRecord> readRecord(QByteArrayView payload)
     case JournalRecord::Kind::Kept:
         ok = count == 3 && readFile(f[1], r.file) && readIdentity(f[2], r.copy);
         break;
+    case JournalRecord::Kind::Undoing:
+        ok = count == 2 && readPath(f[1], r.path);
+        break;
     case JournalRecord::Kind::Undone:
         ok = count == 2 && readFile(f[1], r.file);
         break;
@@ -306,6 +310,9 @@ QByteArray journalLine(const JournalRecord &r)
     case JournalRecord::Kind::Kept:
         add(r.file);
         add(r.copy);
+        break;
+    case JournalRecord::Kind::Undoing:
+        add(encodePath(r.path));
         break;
     case JournalRecord::Kind::Undone:
         add(r.file);
@@ -425,6 +432,9 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
                 file->trashEntry.clear();
                 file->copy = r.copy;
             }
+            break;
+        case JournalRecord::Kind::Undoing:
+            run.asidePrefixes.append(r.path);
             break;
         case JournalRecord::Kind::Undone:
             if (file)

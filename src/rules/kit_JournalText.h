@@ -35,13 +35,15 @@ struct JournalRecord {
         Replacing, // what holds file N's destination is about to go to the trash
         Trashing,  // file N's source is about to go to the trash
         Kept,      // file N's source could not go to the trash: it stayed in place
+        Undoing,   // an undo began: the names it takes copies aside under start with `path`
         Undone,    // the undo has put file N back (or reported it)
         Finished,  // the undo has gone through every file
     };
     Kind kind = Kind::Run;
     int file = -1;            // Copying, Replacing, Trashing, Kept, Undone
     QDateTime started;        // Run: local time, with its offset from UTC
-    QString path;             // Run: the target; Folder; Copying: the source; Replacing
+    QString path;             // Run: the target; Folder; Copying: the source; Replacing;
+                              // Undoing: the start of its names
     QString destination;      // Copying
     JournalIdentity identity; // Folder (device, inode); Copying: the source read; Replacing;
                               // Trashing: the entry trashed (a link as the link)
@@ -96,7 +98,10 @@ struct RunSummary {
         QList<Replaced> replaced; // in the order they went to the trash
         bool undone = false;
     };
-    QList<File> files;     // in the order of the run
+    QList<File> files; // in the order of the run
+    // How the names of the copies taken aside by earlier undos start: an undo that was killed
+    // may have left one, named this and the file's number, beside its copy's name.
+    QStringList asidePrefixes;
     bool finished = false; // an undo went through every file
     int damagedLine = 0;
 };

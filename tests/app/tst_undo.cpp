@@ -162,6 +162,8 @@ private slots:
     void boxesAskAndReport();
     void journalThatCannotBeWrittenDoesNotStopTheRun();
     void renamedFolderIsFollowed();
+    void copyLeftAsideByAKilledUndo_data();
+    void copyLeftAsideByAKilledUndo();
     void onlyTheLastRunsAreKept_data();
     void onlyTheLastRunsAreKept();
 
@@ -968,6 +970,63 @@ void TestUndo::renamedFolderIsFollowed()
     QVERIFY2(!QFileInfo::exists(path("out/Renamed")), "its copies went, and then the folder");
     QVERIFY2(kit_Undo::reportText(report).contains(path("out/Renamed")),
              qPrintable(kit_Undo::reportText(report)));
+}
+
+void TestUndo::copyLeftAsideByAKilledUndo_data()
+{
+    QTest::addColumn<bool>("nameTaken"); // a new file took the copy's name since
+    QTest::newRow("its name free") << false;
+    QTest::newRow("its name taken by a new file") << true;
+}
+
+// An undo killed once it had taken a copy aside, before it removed it: the next one finds the
+// copy by the name the journal gave, and neither loses it nor leaves it hidden without a word.
+void TestUndo::copyLeftAsideByAKilledUndo()
+{
+    QFETCH(bool, nameTaken);
+    const QString source = path("in/doc.txt");
+    const QString copy = path("out/F/doc.txt");
+    makeFile(source, "original");
+    file({source}, QStringLiteral("F"), path("out"));
+
+    const QString journal = kit_Journal::journalPaths().value(0);
+    int number = -1;
+    for (const kit::JournalRecord &r : kit::readJournal(readAll(journal)).records) {
+        if (r.kind == kit::JournalRecord::Kind::Copying)
+            number = r.file;
+    }
+    kit::JournalRecord undoing;
+    undoing.kind = kit::JournalRecord::Kind::Undoing;
+    undoing.path = QStringLiteral(".rangeur-undo-killed-");
+    QFile appended(journal);
+    QVERIFY(appended.open(QIODevice::Append));
+    appended.write(kit::journalLine(undoing));
+    appended.close();
+    const QString aside = path("out/F/.rangeur-undo-killed-") + QString::number(number);
+    QVERIFY(QFile::rename(copy, aside));
+    if (nameTaken)
+        makeFile(copy, "a new file");
+
+    const kit_Undo::Report report = undoLast();
+    const QString text = kit_Undo::reportText(report);
+    QCOMPARE(report.putBack, 1);
+    QCOMPARE(readAll(source), QByteArray("original"));
+    if (nameTaken) {
+        QCOMPARE(readAll(copy), QByteArray("a new file"));
+        QCOMPARE(readAll(aside), QByteArray("original"));
+        QVERIFY2(text.contains(aside + " : laissé de côté par une annulation interrompue"),
+                 qPrintable(text));
+    } else {
+        // Its time of change is the aside's: not proven unchanged, it goes to the trash as the
+        // copy it is, not under its hidden name.
+        QVERIFY(!QFileInfo::exists(copy) && !QFileInfo::exists(aside));
+        QVERIFY2(text.contains(copy + " : la copie, mise de côté par une annulation "
+                                      "interrompue, n'a pas pu être vérifiée ; elle est dans "
+                                      "la corbeille"),
+                 qPrintable(text));
+        QCOMPARE(readAll(trashedEntryFor(copy)), QByteArray("original"));
+    }
+    QVERIFY2(!QFileInfo::exists(path("out/F")) || nameTaken, "the folder went once empty");
 }
 
 void TestUndo::onlyTheLastRunsAreKept_data()

@@ -134,6 +134,9 @@ private slots:
             << QByteArray("kept 12 "
                           "9223372036854775807:0:9223372036854775807:-9223372036854775808:0:0:0 "
                           "39cf\n");
+        JournalRecord undoing = simple(Kind::Undoing);
+        undoing.path = QStringLiteral(".rangeur-undo-k3x9-");
+        QTest::newRow("undoing") << undoing << QByteArray("undoing .rangeur-undo-k3x9- ba86\n");
         QTest::newRow("undone") << simple(Kind::Undone, 3) << QByteArray("undone 3 c9e0\n");
         QTest::newRow("finished") << simple(Kind::Finished) << QByteArray("finished 6473\n");
     }
@@ -192,10 +195,13 @@ private slots:
         text += kit::journalLine(run) + kit::journalLine(simple(Kind::Trashing, 1)) +
                 kit::journalLine(copying(1, "/s/1", "/t/1")) +
                 kit::journalLine(copying(1, "/s/other", "/t/other")) +
-                kit::journalLine(copying(2, "/s/2", "/t/2")) +
-                kit::journalLine(simple(Kind::Undone, 2));
+                kit::journalLine(copying(2, "/s/2", "/t/2"));
+        JournalRecord undoing = simple(Kind::Undoing);
+        undoing.path = QStringLiteral(".rangeur-undo-a-");
+        text += kit::journalLine(undoing) + kit::journalLine(simple(Kind::Undone, 2));
         const std::optional<kit::RunSummary> summary = kit::summariseRun(kit::readJournal(text));
         QVERIFY(summary);
+        QCOMPARE(summary->asidePrefixes, QStringList{undoing.path});
         QCOMPARE(summary->files.size(), 2);
         QCOMPARE(summary->files[0].source, QStringLiteral("/s/1"));
         QVERIFY(!summary->files[0].trashing);

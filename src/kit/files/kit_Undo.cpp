@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -279,6 +280,18 @@ public:
     {
         RunSummary &run = m_pending.run;
         followRenamedFolders(run);
+        // The names this undo takes copies aside under are written down before the first is
+        // taken: an undo killed meanwhile leaves a copy that the next one knows to look for.
+        kit::JournalRecord undoing;
+        undoing.kind = Kind::Undoing;
+        undoing.path = m_asidePrefix;
+        note(kit_Journal::append(m_pending.journal, undoing));
+        if (!run.asidePrefixes.isEmpty()) {
+            for (RunSummary::File &file : run.files) {
+                if (!file.undone)
+                    takeBackLeftAside(file);
+            }
+        }
         QList<RunSummary::File *> todo; // the last file first
         for (qsizetype i = run.files.size() - 1; i >= 0; --i) {
             if (!run.files[i].undone)
@@ -460,8 +473,11 @@ private:
             refuse(file.destination,
                    QStringLiteral("la copie a été modifiée depuis le rangement ; elle est gardée"));
         } else if (ours && back) {
-            const QString left = whyCopyLeft(kit_Platform::removeIfUnchanged(
-                file.destination, kit_Journal::fromJournal(file.copy)));
+            const QString left = m_cameBackFromAside.contains(file.number)
+                                     ? whyLeftAsideCopyLeft(file)
+                                     : whyCopyLeft(kit_Platform::removeIfUnchanged(
+                                           file.destination, kit_Journal::fromJournal(file.copy),
+                                           m_asidePrefix + QString::number(file.number)));
             if (!left.isEmpty())
                 refuse(file.destination, left);
         } else if (ours && file.trashing) {
@@ -504,6 +520,45 @@ private:
                            QStringLiteral("le fichier remplacé : ") + whyNotBack(returned));
             }
         }
+    }
+
+    // A copy an earlier undo took aside and was killed before it removed: back under its name
+    // when that is free, to be undone as the others are. Its time of change is its move's, not
+    // the run's: it cannot be proven unchanged, and goes to the trash rather than away.
+    void takeBackLeftAside(RunSummary::File &file)
+    {
+        const QString folder = kit::folderPart(file.destination, kit::nativePathStyle);
+        for (const QString &prefix : std::as_const(m_pending.run.asidePrefixes)) {
+            const QString aside = folder + prefix + QString::number(file.number);
+            const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(aside);
+            if (!there)
+                continue;
+            if (sameSource(there, file.copy) && !kit_Platform::identityAt(file.destination) &&
+                kit_Platform::moveBackTo(aside, file.destination, *there) ==
+                    kit_Platform::Restore::Done) {
+                m_cameBackFromAside.insert(file.number);
+                file.copy.changedSeconds = 0;
+                file.copy.changedNanoseconds = 0;
+            } else {
+                refuse(aside, QStringLiteral("laissé de côté par une annulation interrompue ; "
+                                             "il est gardé"));
+            }
+        }
+    }
+
+    QString whyLeftAsideCopyLeft(const RunSummary::File &file)
+    {
+        const QString why = QStringLiteral("la copie, mise de côté par une annulation "
+                                           "interrompue, n'a pas pu être vérifiée");
+        switch (
+            kit_Platform::moveToTrash(file.destination, kit_Journal::fromJournal(file.copy), {})) {
+        case kit_Platform::TrashResult::Trashed:
+            return why + QStringLiteral(" ; elle est dans la corbeille");
+        case kit_Platform::TrashResult::NotTheFileRead:
+        case kit_Platform::TrashResult::Failed:
+            break;
+        }
+        return why + QStringLiteral(" ; elle est gardée");
     }
 
     // A folder the run made may have been renamed since, within its own folder: it is found
@@ -564,7 +619,10 @@ private:
     }
 
     Pending &m_pending;
-    QMutex m_trashLock; // the trash index, shared by the two stages
+    const QString m_asidePrefix =
+        QStringLiteral(".rangeur-undo-%1-").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    QSet<int> m_cameBackFromAside; // file numbers
+    QMutex m_trashLock;            // the trash index, shared by the two stages
     TrashIndex m_trash;
     Report m_report;
     bool m_progressLost = false;

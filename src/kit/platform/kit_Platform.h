@@ -73,8 +73,10 @@ struct Removal {
     bool openElsewhere = false;
 };
 // Removes the file only while the path names exactly that version of it (device, inode, size,
-// times of modification and, when known, of change), and no other program has it open.
-Removal removeIfUnchanged(const QString &path, const FileIdentity &expected);
+// times of modification and, when known, of change), and no other program has it open. It is
+// first taken aside under `asideName` in its folder, a name the caller has written down.
+Removal removeIfUnchanged(const QString &path, const FileIdentity &expected,
+                          const QString &asideName);
 // Removes the folder only while it is empty and is that folder (device and inode).
 bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
 // The first `largest` bytes of a small file (a trash's info file), read in one go; empty when

@@ -154,10 +154,15 @@ enum class OwnTrash {
 // when the path still names `entry` (and the same version of it, with versionToo). `moving`,
 // when given, is told the path the entry will have in the trash just before it moves there
 // (again with another name when that one turns out to be taken). On Failed, `why` has the
-// reason.
+// reason. With `shownName`, the entry is described and named as that file of its folder.
 OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versionToo,
                     const std::function<void(const QByteArray &entryPath)> &moving,
-                    kit_Platform::TrashFailure *why);
+                    kit_Platform::TrashFailure *why, const QByteArray &shownName = {});
+// Moves a file of the program's own naming to the trash as the file `shownName` of its folder,
+// while it is that version of the file.
+kit_Platform::TrashResult moveToTrashAs(const QString &path,
+                                        const kit_Platform::FileIdentity &expected,
+                                        const QByteArray &shownName);
 
 // The file system the home trash is on, or will be on once made; empty when no folder on its
 // path exists.

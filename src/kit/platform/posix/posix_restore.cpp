@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -125,7 +124,8 @@ Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::F
     return Restore::Failed;
 }
 
-Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected)
+Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected,
+                          const QString &asideName)
 {
     using Outcome = Removal::Outcome;
     const QByteArray bytes = bytesOf(path);
@@ -140,7 +140,12 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     posix::Fd file(::open(bytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const auto toTrash = [&](const QByteArray &at, bool openElsewhere) {
         file.reset();
-        switch (moveToTrash(QFile::decodeName(at), expected, {})) {
+        // From the name aside, it is described and named in the trash as the copy it is.
+        const TrashResult trashed =
+            at == bytes ? moveToTrash(path, expected, {})
+                        : posix::moveToTrashAs(QFile::decodeName(at), expected,
+                                               bytes.sliced(bytes.lastIndexOf('/') + 1));
+        switch (trashed) {
         case TrashResult::Trashed:
             return Removal{Outcome::Trashed, openElsewhere};
         case TrashResult::NotTheFileRead:
@@ -165,8 +170,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // copy is first taken aside under a name of our own, and only the file held open is removed
     // from there; anything else goes back.
     const qsizetype slash = bytes.lastIndexOf('/');
-    const QByteArray aside = bytes.left(slash + 1) + ".rangeur-undo-" +
-                             QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray aside = bytes.left(slash + 1) + QFile::encodeName(asideName);
     if (posix::moveWithoutReplacing(AT_FDCWD, bytes.constData(), AT_FDCWD, aside.constData()) != 0)
         return {Outcome::Refused};
     struct stat there {};

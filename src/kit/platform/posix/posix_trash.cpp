@@ -52,7 +52,7 @@ std::optional<QByteArray> pathForTrash(const QString &path)
 // `entry` is what the path names now (lstat), told to the hook before it goes.
 TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat &entry,
                          bool versionToo, const kit_Platform::TrashHook &trashing,
-                         TrashFailure *why)
+                         TrashFailure *why, const QByteArray &shownName = {})
 {
     if (!stillMeant)
         return TrashResult::NotTheFileRead;
@@ -64,7 +64,7 @@ TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat
             if (trashing)
                 trashing(trashed, QFile::decodeName(entryPath));
         };
-        switch (posix::trashEntry(*bytes, entry, versionToo, told, &reason)) {
+        switch (posix::trashEntry(*bytes, entry, versionToo, told, &reason, shownName)) {
         case posix::OwnTrash::Trashed:
             return TrashResult::Trashed;
         case posix::OwnTrash::NotTheFileRead:
@@ -112,6 +112,15 @@ TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &e
 }
 
 namespace posix {
+
+TrashResult moveToTrashAs(const QString &path, const kit_Platform::FileIdentity &expected,
+                          const QByteArray &shownName)
+{
+    struct stat own {};
+    if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
+        return TrashResult::NotTheFileRead;
+    return trashChecked(path, sameVersion(own, expected), own, true, {}, nullptr, shownName);
+}
 
 TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
                                 const struct stat &entry, const kit_Platform::TrashHook &trashing)

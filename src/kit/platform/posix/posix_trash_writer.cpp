@@ -108,7 +108,7 @@ constexpr int nameAttempts = 1000;
 
 OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versionToo,
                     const std::function<void(const QByteArray &entryPath)> &moving,
-                    TrashFailure *why)
+                    TrashFailure *why, const QByteArray &shownName)
 {
     const auto failed = [why](TrashFailure reason) {
         *why = reason;
@@ -144,10 +144,15 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
     const QByteArray date = localDeletionDate();
     if (date.isEmpty())
         return failed(TrashFailure::Other);
+    // A file under a name of the program's own is described, and named in the trash, as the
+    // file it is in its folder.
+    const QByteArray shown = shownName.isEmpty() ? fileName : shownName;
+    if (!shownName.isEmpty())
+        infoPath = infoPath.left(infoPath.lastIndexOf('/') + 1) + shownName;
     InfoFile info(trash->info.get(), kit::trashInfoText(infoPath, date));
 
     for (int attempt = 1; attempt <= nameAttempts; ++attempt) {
-        const QByteArray name = kit::trashEntryName(fileName, attempt);
+        const QByteArray name = kit::trashEntryName(shown, attempt);
         switch (info.makeAs(name + ".trashinfo")) {
         case InfoFile::Made::NameTaken:
             continue;
