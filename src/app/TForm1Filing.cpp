@@ -88,8 +88,10 @@ void TForm1::btnOKClick(QObject *)
                                                : kit_FILE::MoveQueue::Threads::Own);
         moves.reserve(count);
         const bool confirm = chk_Confirm->isChecked();
+        // A link dropped with the file it leads to is read before that file goes to the trash.
+        const QStringList files = kit_FILE::LinksBeforeTheirTargets(m_files);
         for (qsizetype i = 1; i <= count; ++i) {
-            const QString &source = m_files[i - 1];
+            const QString &source = files[i - 1];
             const QString destination =
                 kit::destinationPath(target, source, chk_PREFIX->isChecked(),
                                      EDIT_DOSSIER->currentText(), kit::nativePathStyle);

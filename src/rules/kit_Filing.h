@@ -24,6 +24,12 @@ struct FolderValues {
     QString name;
     QString root;
 };
+// The order the files are filed in: each link dropped with what it leads to comes before it
+// (the longest way first), since once that file is in the trash the link would lead nowhere;
+// the others keep their order. `chains[i]` holds the paths file i leads through, as
+// linkChain gives them (empty for a file that is not a link).
+QStringList linksBeforeTheirTargets(const QStringList &files, const QList<QStringList> &chains);
+
 FolderValues valuesFromTarget(const QString &target, PathStyle style);
 
 } // namespace kit

@@ -163,6 +163,8 @@ private slots:
     void journalThatCannotBeWrittenDoesNotStopTheRun();
     void renamedFolderIsFollowed();
     void copyLeftAsideByAKilledUndo_data();
+    void linkAndItsTargetInOneRun_data();
+    void linkAndItsTargetInOneRun();
     void copyLeftAsideByAKilledUndo();
     void onlyTheLastRunsAreKept_data();
     void onlyTheLastRunsAreKept();
@@ -1027,6 +1029,44 @@ void TestUndo::copyLeftAsideByAKilledUndo()
         QCOMPARE(readAll(trashedEntryFor(copy)), QByteArray("original"));
     }
     QVERIFY2(!QFileInfo::exists(path("out/F")) || nameTaken, "the folder went once empty");
+}
+
+void TestUndo::linkAndItsTargetInOneRun_data()
+{
+    // raccourci.txt leads to doc.txt (a relative link), lien.txt to raccourci.txt.
+    QTest::addColumn<QStringList>("dropped");
+    QTest::newRow("the target dropped first") << QStringList{"doc.txt", "raccourci.txt"};
+    QTest::newRow("the link dropped first") << QStringList{"raccourci.txt", "doc.txt"};
+    QTest::newRow("a link to the link, the target first")
+        << QStringList{"doc.txt", "raccourci.txt", "lien.txt"};
+    QTest::newRow("a link to the link, the link in the middle")
+        << QStringList{"raccourci.txt", "doc.txt", "lien.txt"};
+}
+
+void TestUndo::linkAndItsTargetInOneRun()
+{
+    QFETCH(QStringList, dropped);
+    makeFile(path("in/doc.txt"), "the document");
+    QCOMPARE(::symlink("doc.txt", QFile::encodeName(path("in/raccourci.txt")).constData()), 0);
+    QVERIFY(QFile::link(path("in/raccourci.txt"), path("in/lien.txt")));
+    QStringList sources;
+    for (const QString &name : dropped)
+        sources << path("in/" + name);
+    file(sources, QStringLiteral("F"), path("out"));
+    QVERIFY2(m_window.boxes().texts().isEmpty(), qPrintable(m_window.boxes().texts().join("|")));
+    for (const QString &name : dropped) {
+        QCOMPARE(readAll(path("out/F/" + name)), QByteArray("the document"));
+        QVERIFY(!QFileInfo::exists(path("in/" + name)) &&
+                !QFileInfo(path("in/" + name)).isSymLink());
+    }
+
+    const kit_Undo::Report report = undoLast();
+    QVERIFY2(report.notPutBack.isEmpty() && report.notes.isEmpty(),
+             qPrintable(kit_Undo::reportText(report)));
+    QCOMPARE(report.putBack, dropped.size());
+    QCOMPARE(readAll(path("in/doc.txt")), QByteArray("the document"));
+    QCOMPARE(QFile::symLinkTarget(path("in/raccourci.txt")), path("in/doc.txt"));
+    QVERIFY2(!QFileInfo::exists(path("out/F")), "every copy went, and then the folder");
 }
 
 void TestUndo::onlyTheLastRunsAreKept_data()

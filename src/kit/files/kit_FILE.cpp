@@ -1,5 +1,6 @@
 #include "kit_FILE.h"
 
+#include "kit_Filing.h"
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 
@@ -17,6 +18,17 @@ bool CopyFileOver(const QString &source, const QString &destination, FileIdentit
 {
     return kit::isUsablePath(source) && kit::isUsablePath(destination) &&
            kit_Platform::copyFile(source, destination, read, hooks, published);
+}
+
+QStringList LinksBeforeTheirTargets(const QStringList &files)
+{
+    if (files.size() < 2)
+        return files;
+    QList<QStringList> chains;
+    chains.reserve(files.size());
+    for (const QString &file : files)
+        chains << kit_Platform::linkChain(file);
+    return kit::linksBeforeTheirTargets(files, chains);
 }
 
 KeepFolders::KeepFolders()

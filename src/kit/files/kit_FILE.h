@@ -47,6 +47,9 @@ public:
 // temporary files, on file systems that take no unnamed ones); a copy still going on keeps its.
 void RemoveStaleTemporaries(const QString &folder);
 
+// The dropped files in the order they are filed in: a link before the file it leads to.
+QStringList LinksBeforeTheirTargets(const QStringList &files);
+
 // Moves the path to the user's trash, a link as the link itself. False when it is missing or
 // cannot be trashed; it then stays in place.
 bool SendToRecycleBin(const QString &path);

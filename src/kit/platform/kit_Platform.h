@@ -50,6 +50,10 @@ TrashResult moveToTrash(const QString &path, const FileIdentity &expected,
 // Points where tests act between two steps of a copy or a trash.
 void setTestSeams(TestSeams seams);
 
+// The paths a link leads through, its target first and the file it ends at last; empty when
+// the path is not a link.
+QStringList linkChain(const QString &path);
+
 // What a path names now (the link itself for a link); empty when nothing does. With
 // followLinks, what a link points to.
 std::optional<FileIdentity> identityAt(const QString &path, bool followLinks = false);
