@@ -224,7 +224,9 @@ std::optional<JournalRecord> readRecord(QByteArrayView payload)
     bool ok = false;
     switch (r.kind) {
     case JournalRecord::Kind::Run:
-        ok = count == 3 && readTime(f[1], r.started) && readPath(f[2], r.path);
+        ok = (count == 3 || count == 5) && readTime(f[1], r.started) && readPath(f[2], r.path) &&
+             (count == 3 ||
+              (readNumber(f[3], r.identity.device) && readNumber(f[4], r.identity.inode)));
         break;
     case JournalRecord::Kind::Folder:
         ok = count == 4 && readPath(f[1], r.path) && readNumber(f[2], r.identity.device) &&
@@ -282,6 +284,12 @@ QByteArray journalLine(const JournalRecord &r)
     case JournalRecord::Kind::Run:
         add(encodeTime(r.started));
         add(encodePath(r.path));
+        // The target's device and inode, when it was there already: it is found by them when it
+        // has been renamed since.
+        if (r.identity.device != 0 || r.identity.inode != 0) {
+            add(r.identity.device);
+            add(r.identity.inode);
+        }
         break;
     case JournalRecord::Kind::Folder:
         add(encodePath(r.path));
@@ -388,6 +396,7 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
                 break; // only the first one counts
             run.started = r.started;
             run.target = r.path;
+            run.targetIdentity = r.identity;
             break;
         case JournalRecord::Kind::Folder:
             run.folders.append({r.path, r.identity});

@@ -45,7 +45,7 @@ struct JournalRecord {
     QString path;             // Run: the target; Folder; Copying: the source; Replacing;
                               // Undoing: the start of its names
     QString destination;      // Copying
-    JournalIdentity identity; // Folder (device, inode); Copying: the source read; Replacing;
+    JournalIdentity identity; // Run, Folder: device, inode; Copying: the source read; Replacing;
                               // Trashing: the entry trashed (a link as the link)
     JournalIdentity copy;     // Copying: the copy (no time of change yet); Trashing, Kept: the
                               // copy once it took its name
@@ -76,6 +76,7 @@ JournalReading readJournal(const QByteArray &text);
 struct RunSummary {
     QDateTime started;
     QString target;
+    JournalIdentity targetIdentity; // device and inode, when the run found the target there
     struct Folder {
         QString path;
         JournalIdentity identity;

@@ -161,6 +161,7 @@ private slots:
     void damagedJournals();
     void boxesAskAndReport();
     void journalThatCannotBeWrittenDoesNotStopTheRun();
+    void renamedFolderIsFollowed_data();
     void renamedFolderIsFollowed();
     void copyLeftAsideByAKilledUndo_data();
     void linkAndItsTargetInOneRun_data();
@@ -957,11 +958,21 @@ void TestUndo::journalThatCannotBeWrittenDoesNotStopTheRun()
              qPrintable(m_window.boxes().shown[0].text));
 }
 
+void TestUndo::renamedFolderIsFollowed_data()
+{
+    QTest::addColumn<bool>("existedBefore"); // the target was there before the run
+    QTest::newRow("a folder the run made") << false;
+    QTest::newRow("a folder that was there before") << true;
+}
+
 void TestUndo::renamedFolderIsFollowed()
 {
+    QFETCH(bool, existedBefore);
     const QStringList sources{path("in/a.txt"), path("in/b.txt")};
     for (const QString &source : sources)
         makeFile(source, source.toUtf8());
+    if (existedBefore)
+        makeFile(path("out/F/kept.txt"), "the user's");
     file(sources, QStringLiteral("F"), path("out"));
     QVERIFY(QDir().rename(path("out/F"), path("out/Renamed")));
 
@@ -969,7 +980,12 @@ void TestUndo::renamedFolderIsFollowed()
     QCOMPARE(report.putBack, 2);
     for (const QString &source : sources)
         QCOMPARE(readAll(source), source.toUtf8());
-    QVERIFY2(!QFileInfo::exists(path("out/Renamed")), "its copies went, and then the folder");
+    if (existedBefore) {
+        QCOMPARE(QDir(path("out/Renamed")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"kept.txt"});
+    } else {
+        QVERIFY2(!QFileInfo::exists(path("out/Renamed")), "its copies went, and then the folder");
+    }
     QVERIFY2(kit_Undo::reportText(report).contains(path("out/Renamed")),
              qPrintable(kit_Undo::reportText(report)));
 }

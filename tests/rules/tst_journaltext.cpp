@@ -87,6 +87,11 @@ private slots:
         QTest::newRow("run") << run
                              << QByteArray("run 2026-12-10T18:42:07.005+01:00 "
                                            "/home/u/Docs/FACTURES/ efe0\n");
+        run.identity = {2049, 1234, -1, 0, 0, 0, 0};
+        QTest::newRow("run, with its target's identity")
+            << run
+            << QByteArray("run 2026-12-10T18:42:07.005+01:00 /home/u/Docs/FACTURES/ 2049 1234 "
+                          "1eb3\n");
         JournalRecord folder = simple(Kind::Folder);
         folder.path = QStringLiteral("/home/u/Docs/FACTURES");
         folder.identity = {2049, 18446744073709551615ull, -1, 0, 0, 0, 0};

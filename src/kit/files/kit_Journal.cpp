@@ -104,6 +104,11 @@ RunJournal::RunJournal(const QString &target, const QStringList &madeFolders)
     kit::JournalRecord run = record(kit::JournalRecord::Kind::Run);
     run.started = QDateTime::currentDateTime();
     run.path = target;
+    // Found by its identity once renamed, whether the run made it or not.
+    if (const std::optional<kit_FILE::FileIdentity> id = kit_Platform::identityAt(target)) {
+        run.identity.device = id->device;
+        run.identity.inode = id->inode;
+    }
     m_opening = kit::journalHeader() + kit::journalLine(run);
     for (const QString &made : madeFolders) {
         const std::optional<kit_FILE::FileIdentity> id = kit_Platform::identityAt(made);

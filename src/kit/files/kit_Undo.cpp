@@ -565,7 +565,12 @@ private:
     // there by its device and inode, and the copies in it are undone at their new paths.
     void followRenamedFolders(RunSummary &run)
     {
-        for (RunSummary::Folder &folder : run.folders) {
+        // The target last: it may lie in a folder the run made, or be one.
+        QList<RunSummary::Folder> folders = run.folders;
+        if (run.targetIdentity.device != 0 || run.targetIdentity.inode != 0)
+            folders.append({run.target, run.targetIdentity});
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            const RunSummary::Folder &folder = folders[i];
             if (sameFile(kit_Platform::identityAt(folder.path), folder.identity))
                 continue;
             const QString was = kit::withoutTrailingSeparator(folder.path, kit::nativePathStyle);
@@ -585,8 +590,13 @@ private:
             };
             for (RunSummary::Folder &each : run.folders)
                 moved(each.path);
-            for (RunSummary::File &file : run.files)
+            for (RunSummary::Folder &each : folders)
+                moved(each.path);
+            for (RunSummary::File &file : run.files) {
                 moved(file.destination);
+                for (RunSummary::Replaced &replaced : file.replaced)
+                    moved(replaced.path);
+            }
             moved(run.target);
         }
     }
