@@ -323,6 +323,9 @@ void TestUndo::refusalsLoseNothing_data()
     QTest::newRow("copy edited since") << "edit copy" << 1 << "la copie a été modifiée";
     QTest::newRow("original path taken") << "take path" << 0 << "un autre fichier porte";
     QTest::newRow("trash emptied") << "empty trash" << 0 << "introuvable dans la corbeille";
+    // Read as it was, the pipe held the undo up for good.
+    QTest::newRow("info file replaced by a pipe")
+        << "pipe for info" << 0 << "introuvable dans la corbeille";
     QTest::newRow("source restored by hand already") << "restore by hand" << 1 << "";
     QTest::newRow("folder holding a new file") << "new file" << 1 << "n'est pas vide";
 }
@@ -350,6 +353,9 @@ void TestUndo::refusalsLoseNothing()
         QVERIFY(QFile::remove(trashed) && QFile::remove(info));
     } else if (meddling == "restore by hand") {
         QVERIFY(QFile::rename(trashed, source) && QFile::remove(info));
+    } else if (meddling == "pipe for info") {
+        QVERIFY(QFile::remove(info));
+        QCOMPARE(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
     } else if (meddling == "new file") {
         makeFile(path("out/F/added later.txt"), "new");
     }
@@ -373,6 +379,10 @@ void TestUndo::refusalsLoseNothing()
     } else if (meddling == "empty trash") {
         QVERIFY(!QFileInfo::exists(source));
         QCOMPARE(readAll(copy), QByteArray("original")); // now the only version there is
+    } else if (meddling == "pipe for info") {
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(readAll(trashed), QByteArray("original"));
+        QCOMPARE(readAll(copy), QByteArray("original"));
     } else {
         QCOMPARE(readAll(source), QByteArray("original"));
         QVERIFY(!QFileInfo::exists(copy));
