@@ -342,6 +342,11 @@ void TestUndo::refusalsLoseNothing()
     const QString trashed = trashedEntryFor(source);
     QVERIFY(!trashed.isEmpty());
     const QString info = trashFolder() + "/info/" + QFileInfo(trashed).fileName() + ".trashinfo";
+    // The trash is the whole test's: a pipe left there would hold up the next rows' readers.
+    const auto noPipeLeft = qScopeGuard([&] {
+        if (meddling == "pipe for info")
+            QFile::remove(info);
+    });
 
     if (meddling == "edit copy") {
         QFile f(copy);
