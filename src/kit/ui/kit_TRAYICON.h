@@ -7,7 +7,8 @@ class QSystemTrayIcon;
 
 namespace kit_TRAYICON {
 
-// Shows a notification balloon from the tray icon, for about 10 seconds and without an icon.
+// Shows a notification balloon from the tray icon, for about 10 seconds, under the program's
+// name and icon.
 // An empty title gives the executable's file name. Where the tray cannot show it (no tray, a
 // tray without messages, or the icon hidden or null), the balloon goes to the desktop's
 // notification service instead; where there is neither, nothing is shown and nothing is

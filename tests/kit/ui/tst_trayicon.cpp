@@ -6,12 +6,15 @@
 #include "kit_Title.h"
 
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -67,6 +70,7 @@ private slots:
     void shownTexts();
     void desktopNotification_data();
     void desktopNotification();
+    void themeIconIsNamed();
     void serviceThatHangsFreezesNothing();
     void noServiceShowsNothing();
 };
@@ -80,6 +84,11 @@ void TestTrayIcon::initTestCase()
     QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
     QVERIFY2(!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")),
              "the session bus already has a notification service: not a private bus");
+    // As the program starts.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.rangeur.Rangeur"));
+    QPixmap icon(64, 64);
+    icon.fill(Qt::darkBlue);
+    QGuiApplication::setWindowIcon(QIcon(icon));
 }
 
 // Surrogate pairs: lengths count UTF-16 units, and a cut that would split a pair drops the
@@ -206,9 +215,54 @@ void TestTrayIcon::desktopNotification()
     QCOMPARE(got.expireTimeout, 10000);
     QCOMPARE(got.appName, kit::programTitle());
     QCOMPARE(got.replacesId, 0u);
-    QCOMPARE(got.appIcon, QString());
     QCOMPARE(got.actions, QStringList());
-    QCOMPARE(got.hints, QVariantMap());
+    QCOMPARE(got.hints.value("desktop-entry").toString(), QStringLiteral("org.rangeur.Rangeur"));
+    // No theme here has the program's icon: the picture itself goes along.
+    QCOMPARE(got.appIcon, QString());
+    QVERIFY(got.hints.contains("image-data"));
+    const QDBusArgument image = got.hints.value("image-data").value<QDBusArgument>();
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray bytes;
+    image.beginStructure();
+    image >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    image.endStructure();
+    QCOMPARE(QSize(width, height), QSize(48, 48));
+    QVERIFY(alpha && bits == 8 && channels == 4 && stride >= width * 4);
+    QCOMPARE(bytes.size(), qsizetype(stride) * height);
+    QCOMPARE(QColor::fromRgba(
+                 qRgba(quint8(bytes[0]), quint8(bytes[1]), quint8(bytes[2]), quint8(bytes[3]))),
+             QColor(Qt::darkBlue));
+}
+
+// Where the icon theme has the program's icon, it is named rather than sent.
+void TestTrayIcon::themeIconIsNamed()
+{
+    QTemporaryDir themes;
+    const QString apps = themes.filePath("hicolor/48x48/apps");
+    QVERIFY(QDir().mkpath(apps));
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::darkBlue);
+    QVERIFY(pixmap.save(apps + "/org.rangeur.Rangeur.png"));
+    QFile index(themes.filePath("hicolor/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n"
+                "[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
+    const QStringList searched = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    FakeNotifications service;
+    QVERIFY2(service.start(), qPrintable(service.errorText()));
+
+    ShowBalloon(nullptr, "T", "x");
+    QIcon::setThemeSearchPaths(searched);
+
+    QTRY_COMPARE(service.received().size(), 1);
+    const ReceivedNotification got = service.received().first();
+    QCOMPARE(got.appIcon, QStringLiteral("org.rangeur.Rangeur"));
+    QVERIFY(!got.hints.contains("image-data"));
+    QCOMPARE(got.hints.value("desktop-entry").toString(), QStringLiteral("org.rangeur.Rangeur"));
 }
 
 // The service takes the call but does not answer until the balloon has been asked for: a
