@@ -61,10 +61,8 @@ void TForm1::btnOKClick(QObject *)
     // On failure every copy below fails and is reported. Without a root the target sits at the
     // top of the file system, where a folder is used when it exists but never made.
     QStringList made;
-    if (root.isEmpty())
-        kit_DIR::UseExistingDir(target);
-    else
-        kit_DIR::CreateDir(target, &made);
+    const bool targetThere =
+        root.isEmpty() ? kit_DIR::UseExistingDir(target) : kit_DIR::CreateDir(target, &made);
     // A run killed there before may have left its hidden temporary files.
     kit_FILE::RemoveStaleTemporaries(target);
     // Each step is written down before it is taken, so that the run can be undone later
@@ -117,9 +115,11 @@ void TForm1::btnOKClick(QObject *)
                            "pas être annulé en entier.")
                 .arg(kit_Journal::folder()));
 
-    if (chk_OPEN->isChecked())
+    // A folder that could not be made is neither opened nor remembered: it does not exist.
+    if (targetThere && chk_OPEN->isChecked())
         kit_Shell::OpenPath(target);
-    if (kit::listFileCanHold(target) && !kit_LISTES::IsInList(target, JvCheckListBox1))
+    if (targetThere && kit::listFileCanHold(target) &&
+        !kit_LISTES::IsInList(target, JvCheckListBox1))
         JvCheckListBox1->addEntry(target);
     close();
 }

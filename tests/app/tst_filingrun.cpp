@@ -296,8 +296,9 @@ void TestFilingRun::targetThatCannotBeMade()
                           failure(path("in/2.txt"), target + "F_2.txt")}));
     QVERIFY2(QFile::exists(path("in/1.txt")), "the first file is left in place");
     QVERIFY2(QFile::exists(path("in/2.txt")), "the second file is left in place");
-    QCOMPARE(m_opened->urls, QList<QUrl>{QUrl::fromLocalFile(target)});
-    QCOMPARE(form().JvCheckListBox1->count(), 1);
+    // A folder that is not there is neither opened nor remembered.
+    QVERIFY(m_opened->urls.isEmpty());
+    QCOMPARE(form().JvCheckListBox1->count(), 0);
     QVERIFY(!form().isVisible());
 }
 
@@ -349,6 +350,8 @@ void TestFilingRun::emptyRootUsesATopFolderButNeverMakesIt()
                               failure(path("in/1.txt"), target + "1.txt")}));
         QVERIFY2(!QFileInfo::exists(target), "no folder is made at the top of the file system");
         QCOMPARE(readAll(path("in/1.txt")), QByteArray("1"));
+        QVERIFY(m_opened->urls.isEmpty());
+        QCOMPARE(form().JvCheckListBox1->count(), 0);
     }
     QVERIFY2(!form().isVisible(), "the run ends as usual");
 }

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "kit_Shell.h"
 #include "kit_ini.h"
 
 #include <QDir>
@@ -54,6 +55,8 @@ void prepareTestProcess()
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nor opens anything on it: folders asked for are taken as opened.
+    kit_Shell::setOpener([](const QUrl &, QString *) { return true; });
 }
 
 #include <QTest>

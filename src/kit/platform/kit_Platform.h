@@ -108,6 +108,12 @@ void warmUpKeyInput(QWindow *window);
 
 // The user's desktop folder as the desktop names it, not tested for existence.
 QString desktopFolder();
+
+// Hands a URL to the desktop's opener (xdg-open), its output kept off the terminal. Waits a
+// moment for its verdict: Failed with what it said (`said`), or Started when it has not ended
+// by then (some desktops' file manager runs in it for as long as its window is open).
+enum class Opening { Opened, Failed, Started };
+Opening openWithDesktop(const QByteArray &url, int waitMs, QByteArray *said);
 // Font files that the window's font needs and that the system does not offer by itself.
 QStringList windowFontFiles();
 

@@ -1,13 +1,18 @@
 #include "FileHelpers.h"
 #include "OpenedUrls.h"
+#include "ScriptedDialogs.h"
 #include "TestEnvironment.h"
 #include "kit_DIR.h"
 #include "kit_Shell.h"
 #include "kit_WIN.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestDesktop : public QObject {
     Q_OBJECT
@@ -18,6 +23,8 @@ private slots:
     void windowsDesktopDir();
     void openPath_data();
     void openPath();
+    void desktopOpenerVerdicts_data();
+    void desktopOpenerVerdicts();
     void currentFolderKeepsTheShellsLinks_data();
     void currentFolderKeepsTheShellsLinks();
 };
@@ -118,6 +125,76 @@ void TestDesktop::openPath()
     QCOMPARE(urls.urls.size(), 1);
     QVERIFY2(urls.urls[0].isLocalFile(), qPrintable(urls.urls[0].toString()));
     QCOMPARE(urls.urls[0].toLocalFile(), opened.contains("%1") ? opened.arg(here) : opened);
+}
+
+void TestDesktop::desktopOpenerVerdicts_data()
+{
+    // The desktop's opener as a script: "" where there is none at all.
+    QTest::addColumn<QByteArray>("opener");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("reason"); // in the box and on the one line, when not opened
+    QTest::newRow("a file manager opens it") << QByteArray("exit 0") << true << "";
+    QTest::newRow("no file manager: many lines, then why")
+        << QByteArray("i=0; while [ $i -lt 16 ]; do echo \"step $i\" >&2; i=$((i+1)); done\n"
+                      "echo 'xdg-open: no method available for opening' >&2; exit 3")
+        << false << "xdg-open: no method available for opening";
+    QTest::newRow("no opener installed") << QByteArray() << false << "xdg-open : ";
+    // Its window open for as long as the user keeps it: taken as opened, not waited for.
+    QTest::newRow("a file manager running inside it") << QByteArray("sleep 20") << true << "";
+}
+
+// The real opener, played by a script first on PATH that writes down what it was given.
+void TestDesktop::desktopOpenerVerdicts()
+{
+    QFETCH(QByteArray, opener);
+    QFETCH(bool, opened);
+    QFETCH(QString, reason);
+    QTemporaryDir bin;
+    const QString given = bin.filePath("given");
+    if (!opener.isEmpty()) {
+        makeFile(bin.filePath("xdg-open"),
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + given.toUtf8() + "'\n" + opener + "\n",
+                 0755);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + (opener.isEmpty() ? "" : ":/usr/bin:/bin"));
+    // What the program prints is caught from its own standard error.
+    QTemporaryFile printed;
+    QVERIFY(printed.open());
+    std::fflush(stderr);
+    const int terminal = ::dup(2);
+    ::dup2(int(printed.handle()), 2);
+    ScriptedDialogs boxes;
+    const kit_Shell::Opener caught = kit_Shell::setOpener({});
+    QElapsedTimer clock;
+    clock.start();
+    const bool result = kit_Shell::OpenPath(QStringLiteral("/tmp/a b/Été #1/"));
+    const qint64 took = clock.elapsed();
+    kit_Shell::setOpener(caught);
+    std::fflush(stderr);
+    ::dup2(terminal, 2);
+    ::close(terminal);
+    qputenv("PATH", path);
+
+    QCOMPARE(result, opened);
+    QVERIFY2(took < 5000, "never waits for a file manager's window");
+    if (!opener.isEmpty())
+        QCOMPARE(readAll(given), QByteArray("file:///tmp/a%20b/%C3%89t%C3%A9%20%231/\n"));
+    const QByteArray lines = readAll(printed.fileName());
+    if (opened) {
+        QVERIFY2(lines.isEmpty(), lines.constData());
+        QCOMPARE(boxes.texts(), QStringList());
+        return;
+    }
+    QCOMPARE(lines.count('\n'), 1);
+    QVERIFY2(
+        lines.startsWith("rangeur : impossible d'ouvrir /tmp/a b/Été #1/ : " + reason.toUtf8()),
+        lines.constData());
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(
+        boxes.texts()[0].startsWith("Impossible d'ouvrir le dossier :\r\n\r\n/tmp/a b/Été #1/"),
+        qPrintable(boxes.texts()[0]));
+    QVERIFY2(boxes.texts()[0].contains(reason), qPrintable(boxes.texts()[0]));
 }
 
 void TestDesktop::currentFolderKeepsTheShellsLinks_data()
