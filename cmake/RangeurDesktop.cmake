@@ -48,3 +48,7 @@ install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.service-menu.desktop
         RENAME ${RANGEUR_APP_ID}.desktop)
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.nemo_action
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+# GNOME's Files offers actions through Python extensions only; where Nautilus or its Python
+# loader is absent, nothing reads the file.
+install(FILES ${desktop_dir}/rangeur_nautilus.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions)

@@ -3,6 +3,7 @@
 the way each launcher expands them, and installed where the desktop looks for them.
 
 Run by CTest with RANGEUR_SOURCE_DIR and RANGEUR_BUILD_DIR set."""
+import importlib.util
 import os
 import shutil
 import struct
@@ -15,7 +16,8 @@ import unittest
 import gi
 
 gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+gi.require_version("Nautilus", "4.0")
+from gi.repository import Gio, GLib, GObject, Nautilus  # noqa: E402
 
 SOURCE = os.environ["RANGEUR_SOURCE_DIR"]
 BUILD = os.environ["RANGEUR_BUILD_DIR"]
@@ -24,6 +26,7 @@ DESKTOP_DIR = os.path.join(SOURCE, "resources", "desktop")
 ENTRY = os.path.join(DESKTOP_DIR, APP_ID + ".desktop")
 SERVICE_MENU = os.path.join(DESKTOP_DIR, APP_ID + ".service-menu.desktop")
 NEMO_ACTION = os.path.join(DESKTOP_DIR, APP_ID + ".nemo_action")
+NAUTILUS_EXTENSION = os.path.join(DESKTOP_DIR, "rangeur_nautilus.py")
 METAINFO = os.path.join(BUILD, "desktop", APP_ID + ".metainfo.xml")
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
@@ -190,6 +193,80 @@ class LaunchedWithEverySelectedPath(Scratch):
         self.assertEqual(self.logged_argv(), ["--"] + self.files)
 
 
+class FakeFileInfo(GObject.Object, Nautilus.FileInfo):
+    """A selected item as Nautilus hands it to an extension, through the same interface."""
+
+    def __init__(self, location, is_dir=False):
+        super().__init__()
+        self.location = location
+        self.is_dir = is_dir
+
+    def do_get_location(self):
+        return self.location
+
+    def do_is_directory(self):
+        return self.is_dir
+
+    def do_get_file_type(self):
+        return Gio.FileType.DIRECTORY if self.is_dir else Gio.FileType.REGULAR
+
+    def do_get_uri(self):
+        return self.location.get_uri()
+
+    def do_get_uri_scheme(self):
+        return self.location.get_uri_scheme()
+
+
+class NautilusExtension(Scratch):
+    """GNOME's Files offers the action through its Python extension: loaded as nautilus-python
+    loads it, asked for the items of a selection, and activated."""
+
+    def setUp(self):
+        super().setUp()
+        spec = importlib.util.spec_from_file_location("rangeur_nautilus", NAUTILUS_EXTENSION)
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        # nautilus-python instantiates every GObject type of the file that implements one of
+        # its interfaces.
+        providers = [value for value in vars(module).values() if isinstance(value, type)
+                     and issubclass(value, Nautilus.MenuProvider)
+                     and issubclass(value, GObject.Object)]
+        self.assertEqual(len(providers), 1, "one menu provider")
+        self.provider = providers[0]()
+
+    def items_for(self, infos):
+        items = self.provider.get_file_items(infos)
+        for item in items:
+            self.assertIsInstance(item, Nautilus.MenuItem)
+        return items
+
+    def test_offered_on_files_only(self):
+        files = [FakeFileInfo(Gio.File.new_for_path(p)) for p in self.files]
+        folder = FakeFileInfo(Gio.File.new_for_path(self.dir), is_dir=True)
+        remote = FakeFileInfo(Gio.File.new_for_uri("sftp://serveur/facture.pdf"))
+        cases = {
+            "one file": ([files[0]], 1),
+            "every awkward file": (files, 1),
+            "a folder alone": ([folder], 0),
+            "files and a folder": (files[:2] + [folder], 0),
+            "a place without a local path": ([remote], 0),
+            "nothing": ([], 0),
+        }
+        for name, (selection, count) in cases.items():
+            with self.subTest(selection=name):
+                items = self.items_for(selection)
+                self.assertEqual(len(items), count)
+                for item in items:
+                    self.assertEqual(item.props.label, "Ranger dans un nouveau dossier…")
+                    self.assertEqual(item.props.icon, APP_ID)
+        self.assertEqual(self.provider.get_background_items(folder), [])
+
+    def test_every_path_reaches_rangeur_whole(self):
+        (item,) = self.items_for([FakeFileInfo(Gio.File.new_for_path(p)) for p in self.files])
+        item.activate()
+        self.assertEqual(self.logged_argv(), ["--menu", "--"] + self.files)
+
+
 class UndoAction(Scratch):
     """The launcher's menu offers the undo of the last run; it takes no file."""
 
@@ -224,7 +301,8 @@ class InstalledTree(unittest.TestCase):
                          "share/metainfo/%s.metainfo.xml" % APP_ID,
                          "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
                          "share/kio/servicemenus/%s.desktop" % APP_ID,
-                         "share/nemo/actions/%s.nemo_action" % APP_ID):
+                         "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/nautilus-python/extensions/rangeur_nautilus.py"):
             self.installed(relative)
 
     def test_png_icons_have_their_folder_size(self):
