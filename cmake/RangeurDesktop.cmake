@@ -48,6 +48,10 @@ install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.service-menu.desktop
         RENAME ${RANGEUR_APP_ID}.desktop)
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.nemo_action
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+# Caja reads actions through its caja-actions extension, from file-manager/actions/.
+install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.caja-action.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/file-manager/actions
+        RENAME ${RANGEUR_APP_ID}.desktop)
 # GNOME's Files offers actions through Python extensions only; where Nautilus or its Python
 # loader is absent, nothing reads the file.
 install(FILES ${desktop_dir}/rangeur_nautilus.py

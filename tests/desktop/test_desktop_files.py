@@ -27,6 +27,7 @@ ENTRY = os.path.join(DESKTOP_DIR, APP_ID + ".desktop")
 SERVICE_MENU = os.path.join(DESKTOP_DIR, APP_ID + ".service-menu.desktop")
 NEMO_ACTION = os.path.join(DESKTOP_DIR, APP_ID + ".nemo_action")
 NAUTILUS_EXTENSION = os.path.join(DESKTOP_DIR, "rangeur_nautilus.py")
+CAJA_ACTION = os.path.join(DESKTOP_DIR, APP_ID + ".caja-action.desktop")
 METAINFO = os.path.join(BUILD, "desktop", APP_ID + ".metainfo.xml")
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
@@ -140,6 +141,17 @@ class Validators(unittest.TestCase):
         self.assertTrue(optional(nemo, group, "Extensions") or optional(nemo, group, "Mimetypes"))
         self.assertIn("rangeur", nemo.get_string_list(group, "Dependencies"))
 
+        caja = GLib.KeyFile()
+        caja.load_from_file(CAJA_ACTION, GLib.KeyFileFlags.NONE)
+        self.assertEqual(caja.get_string("Desktop Entry", "Type"), "Action")
+        self.assertEqual(caja.get_string("Desktop Entry", "Name"), "Ranger dans un nouveau dossier…")
+        (profile,) = caja.get_string_list("Desktop Entry", "Profiles")
+        group = "X-Action-Profile " + profile
+        self.assertTrue(caja.has_group(group), group + " is listed but missing")
+        # caja-actions' own type for "every file, no folder".
+        self.assertEqual(caja.get_string_list(group, "MimeTypes"), ["all/allfiles"])
+        self.assertEqual(caja.get_string_list(group, "Schemes"), ["file"])
+
 
 class LaunchedWithEverySelectedPath(Scratch):
     """Every path arrives whole, after "--", so that none can be read as an option; only the
@@ -186,6 +198,20 @@ class LaunchedWithEverySelectedPath(Scratch):
             return path
 
         line = exec_line.replace("%F", separator.join(quoted(p) for p in self.files))
+        ok, argv = GLib.shell_parse_argv(line)
+        self.assertTrue(ok)
+        self.assertEqual(argv[0], "rangeur")
+        subprocess.run(argv, check=True, timeout=20)
+        self.assertEqual(self.logged_argv(), ["--"] + self.files)
+
+    def test_caja_action(self):
+        # caja-actions quotes each path with g_shell_quote, joins them with spaces in place of
+        # %F, then splits the line with g_shell_parse_argv and spawns it.
+        caja = GLib.KeyFile()
+        caja.load_from_file(CAJA_ACTION, GLib.KeyFileFlags.NONE)
+        (profile,) = caja.get_string_list("Desktop Entry", "Profiles")
+        exec_line = caja.get_string("X-Action-Profile " + profile, "Exec")
+        line = exec_line.replace("%F", " ".join(GLib.shell_quote(p) for p in self.files))
         ok, argv = GLib.shell_parse_argv(line)
         self.assertTrue(ok)
         self.assertEqual(argv[0], "rangeur")
@@ -302,6 +328,7 @@ class InstalledTree(unittest.TestCase):
                          "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
                          "share/kio/servicemenus/%s.desktop" % APP_ID,
                          "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/file-manager/actions/%s.desktop" % APP_ID,
                          "share/nautilus-python/extensions/rangeur_nautilus.py"):
             self.installed(relative)
 
