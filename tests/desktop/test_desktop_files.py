@@ -397,5 +397,65 @@ class InstalledTree(unittest.TestCase):
         self.assertIn('version="%s"' % os.environ["RANGEUR_VERSION"], text)
 
 
+class InstallWithoutPackage(unittest.TestCase):
+    """The README's install without a package: the program's target built alone, then
+    `cmake --install` by a normal user into a ~/.local of their own."""
+
+    USER = 65534
+
+    def as_user(self, *argv, env=None):
+        return run("setpriv", "--reuid=%d" % self.USER, "--regid=%d" % self.USER,
+                   "--clear-groups", *argv, env=env)
+
+    def test_program_target_then_install_as_a_user(self):
+        # What the install copies besides the program is made by the build: gone, it must come
+        # back with the program alone.
+        generated = [os.path.join(BUILD, "desktop", "icons"),
+                     os.path.join(BUILD, "debian-doc", "changelog.gz"),
+                     os.path.join(BUILD, "debian-doc", "rangeur.1.gz")]
+        for path in generated:
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            elif os.path.exists(path):
+                os.remove(path)
+        built = run("cmake", "--build", BUILD, "--target", "rangeur")
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+
+        home = tempfile.mkdtemp(prefix="rangeur-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        os.chown(home, self.USER, self.USER)
+        prefix = os.path.join(home, ".local")
+        # cmake --install writes its list of installed files into the build folder, which a
+        # user building their own copy owns.
+        manifest = os.path.join(BUILD, "install_manifest.txt")
+        with open(manifest, "w"):
+            pass
+        os.chown(manifest, self.USER, self.USER)
+        env = dict(os.environ, HOME=home)
+        installed = self.as_user("cmake", "--install", BUILD, "--prefix", prefix, env=env)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+
+        with open(manifest) as f:
+            listed = set(f.read().split())
+        for relative in ("bin/rangeur",
+                         "share/applications/%s.desktop" % APP_ID,
+                         "share/kio/servicemenus/%s.desktop" % APP_ID,
+                         "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/nautilus-python/extensions/rangeur_nautilus.py",
+                         "share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
+                         "share/man/man1/rangeur.1.gz"):
+            with self.subTest(file=relative):
+                path = os.path.join(prefix, relative)
+                self.assertTrue(os.path.isfile(path), relative + " is not installed")
+                self.assertEqual(os.stat(path).st_uid, self.USER)
+        for path in listed:
+            self.assertTrue(os.path.exists(path), path + " is listed but missing")
+
+        # KDE runs a service menu from a folder the user can write only when it is executable.
+        menu = os.path.join(prefix, "share/kio/servicemenus/%s.desktop" % APP_ID)
+        self.assertEqual(self.as_user("test", "-x", menu).returncode, 0,
+                         "the service menu is not executable: %o" % os.stat(menu).st_mode)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
