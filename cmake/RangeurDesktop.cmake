@@ -46,12 +46,18 @@ install(FILES ${program_svg}
 install(FILES ${PROJECT_BINARY_DIR}/desktop/${RANGEUR_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # Dolphin runs a service menu from a folder the user can write (~/.local/share) only when it is
-# executable: installed without a package, it would be refused.
+# executable: installed without a package, it would be refused. Under /usr, the package's prefix,
+# KDE trusts it as it is, and Debian wants nothing executable there that is no program.
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.service-menu.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
         RENAME ${RANGEUR_APP_ID}.desktop
         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                     WORLD_READ WORLD_EXECUTE)
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(CHMOD \"\$ENV{DESTDIR}/usr/${CMAKE_INSTALL_DATADIR}/kio/servicemenus/${RANGEUR_APP_ID}.desktop\"
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()")
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.nemo_action
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
 # Caja reads actions through its caja-actions extension, from file-manager/actions/.
