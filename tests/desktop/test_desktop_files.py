@@ -407,6 +407,7 @@ class InstallWithoutPackage(unittest.TestCase):
         return run("setpriv", "--reuid=%d" % self.USER, "--regid=%d" % self.USER,
                    "--clear-groups", *argv, env=env)
 
+    @unittest.skipUnless(os.geteuid() == 0, "acting as another user needs root")
     def test_program_target_then_install_as_a_user(self):
         # What the install copies besides the program is made by the build: gone, it must come
         # back with the program alone.
