@@ -145,12 +145,6 @@ class Validators(unittest.TestCase):
         caja.load_from_file(CAJA_ACTION, GLib.KeyFileFlags.NONE)
         self.assertEqual(caja.get_string("Desktop Entry", "Type"), "Action")
         self.assertEqual(caja.get_string("Desktop Entry", "Name"), "Ranger dans un nouveau dossier…")
-        (profile,) = caja.get_string_list("Desktop Entry", "Profiles")
-        group = "X-Action-Profile " + profile
-        self.assertTrue(caja.has_group(group), group + " is listed but missing")
-        # caja-actions' own type for "every file, no folder".
-        self.assertEqual(caja.get_string_list(group, "MimeTypes"), ["all/allfiles"])
-        self.assertEqual(caja.get_string_list(group, "Schemes"), ["file"])
 
 
 class LaunchedWithEverySelectedPath(Scratch):
@@ -205,17 +199,23 @@ class LaunchedWithEverySelectedPath(Scratch):
         self.assertEqual(self.logged_argv(), ["--"] + self.files)
 
     def test_caja_action(self):
-        # caja-actions quotes each path with g_shell_quote, joins them with spaces in place of
-        # %F, then splits the line with g_shell_parse_argv and spawns it.
-        caja = GLib.KeyFile()
-        caja.load_from_file(CAJA_ACTION, GLib.KeyFileFlags.NONE)
-        (profile,) = caja.get_string_list("Desktop Entry", "Profiles")
-        exec_line = caja.get_string("X-Action-Profile " + profile, "Exec")
-        line = exec_line.replace("%F", " ".join(GLib.shell_quote(p) for p in self.files))
-        ok, argv = GLib.shell_parse_argv(line)
-        self.assertTrue(ok)
-        self.assertEqual(argv[0], "rangeur")
-        subprocess.run(argv, check=True, timeout=20)
+        # caja-actions itself runs the action, as Caja's menu would, from a private data folder;
+        # a folder is no candidate.
+        data = os.path.join(self.dir, "data")
+        actions = os.path.join(data, "file-manager", "actions")
+        os.makedirs(actions)
+        shutil.copy(CAJA_ACTION, os.path.join(actions, APP_ID + ".desktop"))
+        env = dict(os.environ, HOME=self.dir, XDG_DATA_HOME=data,
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"), XDG_DATA_DIRS="/usr/share")
+
+        def caja_actions_run(paths):
+            targets = [a for p in paths for a in ("-t", Gio.File.new_for_path(p).get_uri())]
+            result = run("caja-actions-run", "-i", APP_ID, *targets, env=env)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+        caja_actions_run([os.path.dirname(self.files[0])])
+        self.assertFalse(os.path.exists(self.log), "offered on a folder")
+        caja_actions_run(self.files)
         self.assertEqual(self.logged_argv(), ["--"] + self.files)
 
 
