@@ -397,65 +397,109 @@ class InstalledTree(unittest.TestCase):
         self.assertIn('version="%s"' % os.environ["RANGEUR_VERSION"], text)
 
 
+USER = 65534
+
+
+def as_user(*argv, env=None):
+    return run("setpriv", "--reuid=%d" % USER, "--regid=%d" % USER, "--clear-groups", *argv,
+               env=env)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "acting as another user needs root")
 class InstallWithoutPackage(unittest.TestCase):
     """The README's install without a package: the program's target built alone, then
     `cmake --install` by a normal user into a ~/.local of their own."""
 
-    USER = 65534
-
-    def as_user(self, *argv, env=None):
-        return run("setpriv", "--reuid=%d" % self.USER, "--regid=%d" % self.USER,
-                   "--clear-groups", *argv, env=env)
-
-    @unittest.skipUnless(os.geteuid() == 0, "acting as another user needs root")
-    def test_program_target_then_install_as_a_user(self):
+    @classmethod
+    def setUpClass(cls):
         # What the install copies besides the program is made by the build: gone, it must come
         # back with the program alone.
-        generated = [os.path.join(BUILD, "desktop", "icons"),
+        for path in (os.path.join(BUILD, "desktop", "icons"),
                      os.path.join(BUILD, "debian-doc", "changelog.gz"),
-                     os.path.join(BUILD, "debian-doc", "rangeur.1.gz")]
-        for path in generated:
+                     os.path.join(BUILD, "debian-doc", "rangeur.1.gz")):
             if os.path.isdir(path):
                 shutil.rmtree(path)
             elif os.path.exists(path):
                 os.remove(path)
         built = run("cmake", "--build", BUILD, "--target", "rangeur")
-        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+        if built.returncode != 0:
+            raise AssertionError("building rangeur failed:\n" + built.stdout + built.stderr)
 
-        home = tempfile.mkdtemp(prefix="rangeur-home-")
-        self.addCleanup(shutil.rmtree, home, True)
-        os.chown(home, self.USER, self.USER)
-        prefix = os.path.join(home, ".local")
+        cls.home = tempfile.mkdtemp(prefix="rangeur-home-")
+        os.chown(cls.home, USER, USER)
+        cls.prefix = os.path.join(cls.home, ".local")
         # cmake --install writes its list of installed files into the build folder, which a
         # user building their own copy owns.
-        manifest = os.path.join(BUILD, "install_manifest.txt")
-        with open(manifest, "w"):
+        cls.manifest = os.path.join(BUILD, "install_manifest.txt")
+        with open(cls.manifest, "w"):
             pass
-        os.chown(manifest, self.USER, self.USER)
-        env = dict(os.environ, HOME=home)
-        installed = self.as_user("cmake", "--install", BUILD, "--prefix", prefix, env=env)
-        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        os.chown(cls.manifest, USER, USER)
+        cls.env = {"PATH": os.environ["PATH"], "HOME": cls.home, "LC_ALL": "C.UTF-8",
+                   "LANG": "C.UTF-8"}
+        installed = as_user("cmake", "--install", BUILD, "--prefix", cls.prefix, env=cls.env)
+        if installed.returncode != 0:
+            shutil.rmtree(cls.home, True)
+            raise AssertionError("cmake --install failed:\n" + installed.stdout + installed.stderr)
 
-        with open(manifest) as f:
-            listed = set(f.read().split())
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.home, True)
+
+    def test_every_file_is_installed_for_the_user(self):
         for relative in ("bin/rangeur",
                          "share/applications/%s.desktop" % APP_ID,
                          "share/kio/servicemenus/%s.desktop" % APP_ID,
                          "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/file-manager/actions/%s.desktop" % APP_ID,
                          "share/nautilus-python/extensions/rangeur_nautilus.py",
                          "share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
                          "share/man/man1/rangeur.1.gz"):
             with self.subTest(file=relative):
-                path = os.path.join(prefix, relative)
+                path = os.path.join(self.prefix, relative)
                 self.assertTrue(os.path.isfile(path), relative + " is not installed")
-                self.assertEqual(os.stat(path).st_uid, self.USER)
-        for path in listed:
-            self.assertTrue(os.path.exists(path), path + " is listed but missing")
+                self.assertEqual(os.stat(path).st_uid, USER)
+        with open(self.manifest) as f:
+            for path in f.read().split():
+                self.assertTrue(os.path.exists(path), path + " is listed but missing")
 
+    def test_service_menu_is_executable(self):
         # KDE runs a service menu from a folder the user can write only when it is executable.
-        menu = os.path.join(prefix, "share/kio/servicemenus/%s.desktop" % APP_ID)
-        self.assertEqual(self.as_user("test", "-x", menu).returncode, 0,
+        menu = os.path.join(self.prefix, "share/kio/servicemenus/%s.desktop" % APP_ID)
+        self.assertEqual(as_user("test", "-x", menu).returncode, 0,
                          "the service menu is not executable: %o" % os.stat(menu).st_mode)
+
+    @unittest.skipUnless(shutil.which("strace"), "strace shows where the program looks")
+    def test_installed_copy_keeps_its_state_in_the_config_folder(self):
+        # Its bin/ is the user's and writable, so only the installed desktop entry beside it
+        # tells it from a portable copy. The window, shown offscreen, reads its settings at
+        # once: where it looks for them is where it keeps its state.
+        document = os.path.join(self.home, "document.txt")
+        with open(document, "w"):
+            pass
+        os.chown(document, USER, USER)
+        trace = os.path.join(self.home, "trace")
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        program = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % USER, "--regid=%d" % USER, "--clear-groups",
+             "strace", "-f", "-qq", "-e", "trace=access,openat,newfstatat", "-o", trace,
+             os.path.join(self.prefix, "bin", "rangeur"), "--", document],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        try:
+            deadline = time.monotonic() + 30
+            looked = []
+            while not looked and time.monotonic() < deadline and program.poll() is None:
+                time.sleep(0.2)
+                if os.path.exists(trace):
+                    with open(trace, errors="replace") as f:
+                        looked = [line for line in f if "rangeur.INI" in line]
+        finally:
+            os.killpg(program.pid, 9)
+            program.wait()
+        self.assertTrue(looked, "the program never looked for its settings")
+        config = os.path.join(self.home, ".config", "rangeur", "rangeur.INI")
+        for line in looked:
+            self.assertIn('"%s"' % config, line)
 
 
 if __name__ == "__main__":
