@@ -249,9 +249,9 @@ class NautilusExtension(Scratch):
 
     def setUp(self):
         super().setUp()
-        spec = importlib.util.spec_from_file_location("rangeur_nautilus", NAUTILUS_EXTENSION)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        loading = importlib.util.spec_from_file_location("rangeur_nautilus", NAUTILUS_EXTENSION)
+        module = importlib.util.module_from_spec(loading)
+        loading.loader.exec_module(module)
         # nautilus-python instantiates every GObject type of the file that implements one of
         # its interfaces.
         providers = [value for value in vars(module).values() if isinstance(value, type)
