@@ -32,6 +32,8 @@ add_custom_command(OUTPUT ${deb_doc}/changelog.gz ${deb_doc}/rangeur.1.gz
     DEPENDS ${deb_doc}/changelog ${deb_doc}/rangeur.1
     VERBATIM)
 add_custom_target(rangeur_debian_doc ALL DEPENDS ${deb_doc}/changelog.gz ${deb_doc}/rangeur.1.gz)
+# Installed by `cmake --install` too, which may follow a build of the program alone.
+add_dependencies(rangeur rangeur_debian_doc)
 install(FILES ${deb_doc}/copyright ${deb_doc}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/rangeur)
 install(FILES ${deb_doc}/rangeur.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -49,6 +51,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://rangeur.org/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, xdg-utils")
+# The file managers' actions are read only where their loaders are (python3-nautilus for GNOME's
+# Files, caja-actions for Caja); elsewhere they are inert files, so the package merely suggests them.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-nautilus, caja-actions")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file a handful of documents into a new folder")
 # CPack puts the summary first and indents these lines.

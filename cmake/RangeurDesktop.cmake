@@ -35,6 +35,8 @@ foreach(size IN LISTS RANGEUR_ICON_SIZES)
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(rangeur_icons ALL DEPENDS ${icon_pngs})
+# The README installs after building the program alone: what the install copies comes with it.
+add_dependencies(rangeur rangeur_icons)
 
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -43,8 +45,26 @@ install(FILES ${program_svg}
         RENAME ${RANGEUR_APP_ID}.svg)
 install(FILES ${PROJECT_BINARY_DIR}/desktop/${RANGEUR_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Dolphin runs a service menu from a folder the user can write (~/.local/share) only when it is
+# executable: installed without a package, it would be refused. Under /usr, the package's prefix,
+# KDE trusts it as it is, and Debian wants nothing executable there that is no program.
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.service-menu.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
-        RENAME ${RANGEUR_APP_ID}.desktop)
+        RENAME ${RANGEUR_APP_ID}.desktop
+        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                    WORLD_READ WORLD_EXECUTE)
+install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        file(CHMOD \"\$ENV{DESTDIR}/usr/${CMAKE_INSTALL_DATADIR}/kio/servicemenus/${RANGEUR_APP_ID}.desktop\"
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    endif()")
 install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.nemo_action
         DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+# Caja reads actions through its caja-actions extension, from file-manager/actions/.
+install(FILES ${desktop_dir}/${RANGEUR_APP_ID}.caja-action.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/file-manager/actions
+        RENAME ${RANGEUR_APP_ID}.desktop)
+# GNOME's Files offers actions through Python extensions only; where Nautilus or its Python
+# loader is absent, nothing reads the file.
+install(FILES ${desktop_dir}/rangeur_nautilus.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nautilus-python/extensions)

@@ -294,4 +294,15 @@ QString exeBaseName(const QString &executablePath, bool upperCased, PathStyle st
     return upperCased ? asciiUpper(name) : name;
 }
 
+QString installedEntryBeside(const QString &appDir, PathStyle style)
+{
+    const QString dir = withoutTrailingSeparator(appDir, style);
+    if (fileNamePart(dir, style) != QLatin1String("bin"))
+        return {};
+    const QChar separator = style == PathStyle::Posix ? u'/' : u'\\';
+    return folderPart(dir, style) + QStringLiteral("share") + separator +
+           QStringLiteral("applications") + separator +
+           QStringLiteral("org.rangeur.Rangeur.desktop");
+}
+
 } // namespace kit

@@ -72,5 +72,9 @@ private:
 QString replaceExtension(const QString &path, const QString &extension, PathStyle style);
 // The executable's file name without its extension, upper-cased by the ASCII rule if asked.
 QString exeBaseName(const QString &executablePath, bool upperCased, PathStyle style);
+// The desktop entry that an install under a prefix puts beside an executable in PREFIX/bin/:
+// where it exists, the folder is an installed copy's, whose state belongs to the user, even when
+// the folder is writable (~/.local/bin). Empty when the application directory is no "bin".
+QString installedEntryBeside(const QString &appDir, PathStyle style);
 
 } // namespace kit

@@ -3,6 +3,7 @@
 the way each launcher expands them, and installed where the desktop looks for them.
 
 Run by CTest with RANGEUR_SOURCE_DIR and RANGEUR_BUILD_DIR set."""
+import importlib.util
 import os
 import shutil
 import struct
@@ -15,7 +16,8 @@ import unittest
 import gi
 
 gi.require_version("Gio", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+gi.require_version("Nautilus", "4.0")
+from gi.repository import Gio, GLib, GObject, Nautilus  # noqa: E402
 
 SOURCE = os.environ["RANGEUR_SOURCE_DIR"]
 BUILD = os.environ["RANGEUR_BUILD_DIR"]
@@ -24,6 +26,8 @@ DESKTOP_DIR = os.path.join(SOURCE, "resources", "desktop")
 ENTRY = os.path.join(DESKTOP_DIR, APP_ID + ".desktop")
 SERVICE_MENU = os.path.join(DESKTOP_DIR, APP_ID + ".service-menu.desktop")
 NEMO_ACTION = os.path.join(DESKTOP_DIR, APP_ID + ".nemo_action")
+NAUTILUS_EXTENSION = os.path.join(DESKTOP_DIR, "rangeur_nautilus.py")
+CAJA_ACTION = os.path.join(DESKTOP_DIR, APP_ID + ".caja-action.desktop")
 METAINFO = os.path.join(BUILD, "desktop", APP_ID + ".metainfo.xml")
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 
@@ -137,6 +141,11 @@ class Validators(unittest.TestCase):
         self.assertTrue(optional(nemo, group, "Extensions") or optional(nemo, group, "Mimetypes"))
         self.assertIn("rangeur", nemo.get_string_list(group, "Dependencies"))
 
+        caja = GLib.KeyFile()
+        caja.load_from_file(CAJA_ACTION, GLib.KeyFileFlags.NONE)
+        self.assertEqual(caja.get_string("Desktop Entry", "Type"), "Action")
+        self.assertEqual(caja.get_string("Desktop Entry", "Name"), "Ranger dans un nouveau dossier…")
+
 
 class LaunchedWithEverySelectedPath(Scratch):
     """Every path arrives whole, after "--", so that none can be read as an option; only the
@@ -189,6 +198,100 @@ class LaunchedWithEverySelectedPath(Scratch):
         subprocess.run(argv, check=True, timeout=20)
         self.assertEqual(self.logged_argv(), ["--"] + self.files)
 
+    def test_caja_action(self):
+        # caja-actions itself runs the action, as Caja's menu would, from a private data folder;
+        # a folder is no candidate.
+        data = os.path.join(self.dir, "data")
+        actions = os.path.join(data, "file-manager", "actions")
+        os.makedirs(actions)
+        shutil.copy(CAJA_ACTION, os.path.join(actions, APP_ID + ".desktop"))
+        env = dict(os.environ, HOME=self.dir, XDG_DATA_HOME=data,
+                   XDG_CONFIG_HOME=os.path.join(self.dir, "config"), XDG_DATA_DIRS="/usr/share")
+
+        def caja_actions_run(paths):
+            targets = [a for p in paths for a in ("-t", Gio.File.new_for_path(p).get_uri())]
+            result = run("caja-actions-run", "-i", APP_ID, *targets, env=env)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+        caja_actions_run([os.path.dirname(self.files[0])])
+        self.assertFalse(os.path.exists(self.log), "offered on a folder")
+        caja_actions_run(self.files)
+        self.assertEqual(self.logged_argv(), ["--"] + self.files)
+
+
+class FakeFileInfo(GObject.Object, Nautilus.FileInfo):
+    """A selected item as Nautilus hands it to an extension, through the same interface."""
+
+    def __init__(self, location, is_dir=False):
+        super().__init__()
+        self.location = location
+        self.is_dir = is_dir
+
+    def do_get_location(self):
+        return self.location
+
+    def do_is_directory(self):
+        return self.is_dir
+
+    def do_get_file_type(self):
+        return Gio.FileType.DIRECTORY if self.is_dir else Gio.FileType.REGULAR
+
+    def do_get_uri(self):
+        return self.location.get_uri()
+
+    def do_get_uri_scheme(self):
+        return self.location.get_uri_scheme()
+
+
+class NautilusExtension(Scratch):
+    """GNOME's Files offers the action through its Python extension: loaded as nautilus-python
+    loads it, asked for the items of a selection, and activated."""
+
+    def setUp(self):
+        super().setUp()
+        loading = importlib.util.spec_from_file_location("rangeur_nautilus", NAUTILUS_EXTENSION)
+        module = importlib.util.module_from_spec(loading)
+        loading.loader.exec_module(module)
+        # nautilus-python instantiates every GObject type of the file that implements one of
+        # its interfaces.
+        providers = [value for value in vars(module).values() if isinstance(value, type)
+                     and issubclass(value, Nautilus.MenuProvider)
+                     and issubclass(value, GObject.Object)]
+        self.assertEqual(len(providers), 1, "one menu provider")
+        self.provider = providers[0]()
+
+    def items_for(self, infos):
+        items = self.provider.get_file_items(infos)
+        for item in items:
+            self.assertIsInstance(item, Nautilus.MenuItem)
+        return items
+
+    def test_offered_on_files_only(self):
+        files = [FakeFileInfo(Gio.File.new_for_path(p)) for p in self.files]
+        folder = FakeFileInfo(Gio.File.new_for_path(self.dir), is_dir=True)
+        remote = FakeFileInfo(Gio.File.new_for_uri("sftp://serveur/facture.pdf"))
+        cases = {
+            "one file": ([files[0]], 1),
+            "every awkward file": (files, 1),
+            "a folder alone": ([folder], 0),
+            "files and a folder": (files[:2] + [folder], 0),
+            "a place without a local path": ([remote], 0),
+            "nothing": ([], 0),
+        }
+        for name, (selection, count) in cases.items():
+            with self.subTest(selection=name):
+                items = self.items_for(selection)
+                self.assertEqual(len(items), count)
+                for item in items:
+                    self.assertEqual(item.props.label, "Ranger dans un nouveau dossier…")
+                    self.assertEqual(item.props.icon, APP_ID)
+        self.assertEqual(self.provider.get_background_items(folder), [])
+
+    def test_every_path_reaches_rangeur_whole(self):
+        (item,) = self.items_for([FakeFileInfo(Gio.File.new_for_path(p)) for p in self.files])
+        item.activate()
+        self.assertEqual(self.logged_argv(), ["--menu", "--"] + self.files)
+
 
 class UndoAction(Scratch):
     """The launcher's menu offers the undo of the last run; it takes no file."""
@@ -224,7 +327,9 @@ class InstalledTree(unittest.TestCase):
                          "share/metainfo/%s.metainfo.xml" % APP_ID,
                          "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
                          "share/kio/servicemenus/%s.desktop" % APP_ID,
-                         "share/nemo/actions/%s.nemo_action" % APP_ID):
+                         "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/file-manager/actions/%s.desktop" % APP_ID,
+                         "share/nautilus-python/extensions/rangeur_nautilus.py"):
             self.installed(relative)
 
     def test_png_icons_have_their_folder_size(self):
@@ -290,6 +395,111 @@ class InstalledTree(unittest.TestCase):
             text = f.read()
         self.assertNotIn("@", text, "a placeholder was left unreplaced")
         self.assertIn('version="%s"' % os.environ["RANGEUR_VERSION"], text)
+
+
+USER = 65534
+
+
+def as_user(*argv, env=None):
+    return run("setpriv", "--reuid=%d" % USER, "--regid=%d" % USER, "--clear-groups", *argv,
+               env=env)
+
+
+@unittest.skipUnless(os.geteuid() == 0, "acting as another user needs root")
+class InstallWithoutPackage(unittest.TestCase):
+    """The README's install without a package: the program's target built alone, then
+    `cmake --install` by a normal user into a ~/.local of their own."""
+
+    @classmethod
+    def setUpClass(cls):
+        # What the install copies besides the program is made by the build: gone, it must come
+        # back with the program alone.
+        for path in (os.path.join(BUILD, "desktop", "icons"),
+                     os.path.join(BUILD, "debian-doc", "changelog.gz"),
+                     os.path.join(BUILD, "debian-doc", "rangeur.1.gz")):
+            if os.path.isdir(path):
+                shutil.rmtree(path)
+            elif os.path.exists(path):
+                os.remove(path)
+        built = run("cmake", "--build", BUILD, "--target", "rangeur")
+        if built.returncode != 0:
+            raise AssertionError("building rangeur failed:\n" + built.stdout + built.stderr)
+
+        cls.home = tempfile.mkdtemp(prefix="rangeur-home-")
+        os.chown(cls.home, USER, USER)
+        cls.prefix = os.path.join(cls.home, ".local")
+        # cmake --install writes its list of installed files into the build folder, which a
+        # user building their own copy owns.
+        cls.manifest = os.path.join(BUILD, "install_manifest.txt")
+        with open(cls.manifest, "w"):
+            pass
+        os.chown(cls.manifest, USER, USER)
+        cls.env = {"PATH": os.environ["PATH"], "HOME": cls.home, "LC_ALL": "C.UTF-8",
+                   "LANG": "C.UTF-8"}
+        installed = as_user("cmake", "--install", BUILD, "--prefix", cls.prefix, env=cls.env)
+        if installed.returncode != 0:
+            shutil.rmtree(cls.home, True)
+            raise AssertionError("cmake --install failed:\n" + installed.stdout + installed.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.home, True)
+
+    def test_every_file_is_installed_for_the_user(self):
+        for relative in ("bin/rangeur",
+                         "share/applications/%s.desktop" % APP_ID,
+                         "share/kio/servicemenus/%s.desktop" % APP_ID,
+                         "share/nemo/actions/%s.nemo_action" % APP_ID,
+                         "share/file-manager/actions/%s.desktop" % APP_ID,
+                         "share/nautilus-python/extensions/rangeur_nautilus.py",
+                         "share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
+                         "share/man/man1/rangeur.1.gz"):
+            with self.subTest(file=relative):
+                path = os.path.join(self.prefix, relative)
+                self.assertTrue(os.path.isfile(path), relative + " is not installed")
+                self.assertEqual(os.stat(path).st_uid, USER)
+        with open(self.manifest) as f:
+            for path in f.read().split():
+                self.assertTrue(os.path.exists(path), path + " is listed but missing")
+
+    def test_service_menu_is_executable(self):
+        # KDE runs a service menu from a folder the user can write only when it is executable.
+        menu = os.path.join(self.prefix, "share/kio/servicemenus/%s.desktop" % APP_ID)
+        self.assertEqual(as_user("test", "-x", menu).returncode, 0,
+                         "the service menu is not executable: %o" % os.stat(menu).st_mode)
+
+    @unittest.skipUnless(shutil.which("strace"), "strace shows where the program looks")
+    def test_installed_copy_keeps_its_state_in_the_config_folder(self):
+        # Its bin/ is the user's and writable, so only the installed desktop entry beside it
+        # tells it from a portable copy. The window, shown offscreen, reads its settings at
+        # once: where it looks for them is where it keeps its state.
+        document = os.path.join(self.home, "document.txt")
+        with open(document, "w"):
+            pass
+        os.chown(document, USER, USER)
+        trace = os.path.join(self.home, "trace")
+        env = dict(self.env, QT_QPA_PLATFORM="offscreen")
+        program = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % USER, "--regid=%d" % USER, "--clear-groups",
+             "strace", "-f", "-qq", "-e", "trace=access,openat,newfstatat", "-o", trace,
+             os.path.join(self.prefix, "bin", "rangeur"), "--", document],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        try:
+            deadline = time.monotonic() + 30
+            looked = []
+            while not looked and time.monotonic() < deadline and program.poll() is None:
+                time.sleep(0.2)
+                if os.path.exists(trace):
+                    with open(trace, errors="replace") as f:
+                        looked = [line for line in f if "rangeur.INI" in line]
+        finally:
+            os.killpg(program.pid, 9)
+            program.wait()
+        self.assertTrue(looked, "the program never looked for its settings")
+        config = os.path.join(self.home, ".config", "rangeur", "rangeur.INI")
+        for line in looked:
+            self.assertIn('"%s"' % config, line)
 
 
 if __name__ == "__main__":

@@ -111,7 +111,10 @@ QString GetAppDir()
 QString appDirFor(const QString &executablePath)
 {
     const QString own = kit::applicationDir(executablePath, kit::nativePathStyle);
-    return kit_Platform::canCreateFilesIn(own) ? own : kit_Platform::perUserStateFolder();
+    const QString entry = kit::installedEntryBeside(own, kit::nativePathStyle);
+    const bool installed = !entry.isEmpty() && kit_Platform::identityAt(entry, true).has_value();
+    return !installed && kit_Platform::canCreateFilesIn(own) ? own
+                                                             : kit_Platform::perUserStateFolder();
 }
 
 void makeAppDir()

@@ -14,8 +14,9 @@ class QWidget;
 namespace kit_ini {
 
 // The application directory, ending in a separator: the executable's folder, as a portable copy
-// keeps its state beside itself; the per-user folder when the executable's folder cannot take
-// files (an installed copy). Both list files and the settings file live there.
+// keeps its state beside itself; the per-user folder for an installed copy: the executable's
+// folder cannot take files (/usr/bin), or it is PREFIX/bin/ with the program's desktop entry in
+// PREFIX/share/applications/. Both list files and the settings file live there.
 QString GetAppDir();
 // The same rule for an executable at the given path.
 QString appDirFor(const QString &executablePath);

@@ -1,6 +1,7 @@
 // Where the program keeps its state: beside the executable, or per user when it cannot.
 #include "FileHelpers.h"
 #include "FileSystemFaults.h"
+#include "kit_IniText.h"
 #include "kit_Paths.h"
 #include "kit_ini.h"
 
@@ -17,6 +18,8 @@ private slots:
     void cleanup();
     void fromTheExecutable_data();
     void fromTheExecutable();
+    void installedEntryBeside_data();
+    void installedEntryBeside();
     void besideTheExecutableWhenItCanTakeFiles();
     void perUserWhenTheFolderCannotTakeFiles_data();
     void perUserWhenTheFolderCannotTakeFiles();
@@ -54,6 +57,32 @@ void TestAppDir::fromTheExecutable()
     QCOMPARE(kit::applicationDir(executable, style), dir);
 }
 
+void TestAppDir::installedEntryBeside_data()
+{
+    QTest::addColumn<kit::PathStyle>("style");
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("entry");
+    const auto posix = kit::PathStyle::Posix;
+    const QString entry = QStringLiteral("share/applications/org.rangeur.Rangeur.desktop");
+    QTest::newRow("a prefix's bin") << posix << "/home/u/.local/bin/"
+                                    << "/home/u/.local/" + entry;
+    QTest::newRow("the root's bin") << posix << "/bin/"
+                                    << "/" + entry;
+    QTest::newRow("a folder of its own") << posix << "/home/u/Outils/" << QString();
+    QTest::newRow("a name that only ends in bin") << posix << "/home/u/robin/" << QString();
+    QTest::newRow("linux: Bin is another name") << posix << "/home/u/Bin/" << QString();
+    QTest::newRow("win") << kit::PathStyle::Windows << R"(c:\outils\bin\)"
+                         << R"(c:\outils\share\applications\org.rangeur.Rangeur.desktop)";
+}
+
+void TestAppDir::installedEntryBeside()
+{
+    QFETCH(kit::PathStyle, style);
+    QFETCH(QString, appDir);
+    QFETCH(QString, entry);
+    QCOMPARE(kit::installedEntryBeside(appDir, style), entry);
+}
+
 void TestAppDir::besideTheExecutableWhenItCanTakeFiles()
 {
     kit_ini::setAppDirForTests({});
@@ -62,9 +91,13 @@ void TestAppDir::besideTheExecutableWhenItCanTakeFiles()
 
 void TestAppDir::perUserWhenTheFolderCannotTakeFiles_data()
 {
-    QTest::addColumn<QString>("where"); // "readonly", "underfile", "writable" or a fixed path
+    // "readonly", "underfile", "writable", "prefix" (a writable PREFIX/bin/ with the desktop
+    // entry installed beside it), "bin" (a portable folder named bin, no entry) or a fixed path
+    QTest::addColumn<QString>("where");
     QTest::addColumn<bool>("perUser");
     QTest::newRow("a writable folder: beside the executable") << "writable" << false;
+    QTest::newRow("a portable copy in a folder named bin") << "bin" << false;
+    QTest::newRow("installed under a writable prefix") << "prefix" << true;
     QTest::newRow("a read-only mount") << "readonly" << true;
     QTest::newRow("a path under a regular file") << "underfile" << true;
     QTest::newRow("the system's programs, even for root") << "/usr/bin" << true;
@@ -86,6 +119,13 @@ void TestAppDir::perUserWhenTheFolderCannotTakeFiles()
         if (!mount->isMounted())
             QSKIP(qPrintable("cannot mount a tmpfs: " + mount->errorText()));
         QVERIFY(mount->remountReadOnly());
+    } else if (where == QLatin1String("bin") || where == QLatin1String("prefix")) {
+        folder = tmp.filePath("bin");
+        QVERIFY(QDir().mkpath(folder));
+        if (where == QLatin1String("prefix")) {
+            QVERIFY(QDir().mkpath(tmp.filePath("share/applications")));
+            makeFile(tmp.filePath("share/applications/org.rangeur.Rangeur.desktop"), "x");
+        }
     } else if (where == QLatin1String("underfile")) {
         makeFile(tmp.filePath("file"), "x");
         folder = tmp.filePath("file/dir");
