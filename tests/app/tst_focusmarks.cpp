@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -74,6 +75,21 @@ Mark markBetween(const QImage &before, const QImage &after, const QRect &area)
     return mark;
 }
 
+// Where the window differs with the focus on the control and nowhere.
+QRect changedByFocus(TForm1 &form, QWidget *control)
+{
+    const QImage focused = form.grab().toImage();
+    control->clearFocus();
+    const QImage unfocused = form.grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    QRect changed;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
 } // namespace
 
 class TestFocusMarks : public QObject {
@@ -83,6 +99,7 @@ private slots:
     void init() { m_window.init(); }
     void cleanup() { m_window.cleanup(); }
     void everyFocusableControlShowsItsFocus();
+    void markFollowsItsControl();
 
 private:
     WindowFixture m_window;
@@ -152,6 +169,37 @@ void TestFocusMarks::everyFocusableControlShowsItsFocus()
     QVERIFY2(checked >= 8,
              qPrintable(QStringLiteral("only %1 controls take the focus").arg(checked)));
     QVERIFY2(weak.isEmpty(), qPrintable("focus hardly seen on: " + weak.join(", ")));
+}
+
+// The mark moves with what has the focus: a wider window moves the Cancel button, an arrow key
+// moves the strip's focus to the next tab.
+void TestFocusMarks::markFollowsItsControl()
+{
+    TForm1 &form = m_window.makeForm({QStringLiteral("/nonexistent/a.pdf")});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.setAttribute(Qt::WA_KeyboardFocusChange);
+
+    QPushButton *button = form.btnCancel;
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    const QPoint was = button->mapTo(&form, QPoint(0, 0));
+    form.resize(form.width() + 60, form.height() + 40);
+    QTRY_VERIFY(button->mapTo(&form, QPoint(0, 0)) != was);
+    const QRect around =
+        QRect(button->mapTo(&form, QPoint(0, 0)), button->size()).adjusted(-1, -1, 1, 1);
+    QCOMPARE(changedByFocus(form, button), around);
+
+    QTabBar *strip = form.PageControl1->tabBar();
+    form.PageControl1->setCurrentIndex(0);
+    strip->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(strip->hasFocus());
+    QTest::keyClick(strip, Qt::Key_Right);
+    QCOMPARE(strip->currentIndex(), 1);
+    const QRect tab(strip->mapTo(&form, strip->tabRect(1).topLeft()), strip->tabRect(1).size());
+    const QRect mark = changedByFocus(form, strip);
+    QVERIFY(!mark.isEmpty());
+    QVERIFY2(tab.contains(mark), "the mark stayed on the tab that lost the focus");
 }
 
 RANGEUR_TEST_MAIN(TestFocusMarks)
