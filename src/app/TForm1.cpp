@@ -4,10 +4,10 @@
 #include "kit_App.h"
 #include "kit_Dialogs.h"
 #include "kit_Error.h"
+#include "kit_FocusRing.h"
 #include "widgets/TAction.h"
 #include "widgets/TCheckListBox.h"
 #include "widgets/TDirectoryEdit.h"
-#include "widgets/TFocusRing.h"
 #include "widgets/TFolderNameBox.h"
 #include "widgets/TLeftPressFocus.h"
 

@@ -5,11 +5,13 @@
 // tab), not underline it.
 #include "TForm1.h"
 #include "WindowFixture.h"
+#include "kit_Dialogs.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
 
@@ -75,6 +77,29 @@ Mark markBetween(const QImage &before, const QImage &after, const QRect &area)
     return mark;
 }
 
+// The mark's failure, or nothing when it frames the control or tab at AREA and stands out.
+QString judge(const QImage &before, const QImage &after, const QRect &area, const QString &name)
+{
+    const Mark mark = markBetween(before, after, area.adjusted(-3, -3, 3, 3));
+    qInfo("%-24s worst %.2f:1 (%s beside %s), %d of %d edges below 3:1, framing %dx%d",
+          qPrintable(name), mark.worst, qPrintable(QColor(mark.worstMark).name()),
+          qPrintable(QColor(mark.worstBeside).name()), mark.weakEdges, mark.edges,
+          mark.strongSpan.width(), mark.strongSpan.height());
+    // A few weak edges are where the mark touches a line of its own colour (a check box's
+    // square); a frame against the wrong colour fails along a whole side.
+    const bool contrasted = mark.edges > 0 && mark.weakEdges * 20 <= mark.edges;
+    // A frame spans the control's height (the tab's on the strip); a line does not.
+    const bool frames = mark.strongSpan.height() * 2 >= area.height();
+    if (contrasted && frames)
+        return {};
+    return QStringLiteral("%1 (%2:1, %3 of %4 edges weak, %5 pixels high)")
+        .arg(name)
+        .arg(mark.worst, 0, 'f', 2)
+        .arg(mark.weakEdges)
+        .arg(mark.edges)
+        .arg(mark.strongSpan.height());
+}
+
 // Where the window differs with the focus on the control and nowhere.
 QRect changedByFocus(TForm1 &form, QWidget *control)
 {
@@ -100,6 +125,7 @@ private slots:
     void cleanup() { m_window.cleanup(); }
     void everyFocusableControlShowsItsFocus();
     void markFollowsItsControl();
+    void boxButtonsShowTheirFocus();
 
 private:
     WindowFixture m_window;
@@ -141,28 +167,11 @@ void TestFocusMarks::everyFocusableControlShowsItsFocus()
                 const QRect tab = strip->tabRect(strip->currentIndex());
                 area = QRect(strip->mapTo(&form, tab.topLeft()), tab.size());
             }
-            const int height = area.height();
-            area.adjust(-3, -3, 3, 3);
-            const Mark mark = markBetween(before, after, area);
             const QString name = shown->objectName().isEmpty()
                                      ? QString::fromLatin1(shown->metaObject()->className())
                                      : shown->objectName();
-            qInfo("%-24s worst %.2f:1 (%s beside %s), %d of %d edges below 3:1, framing %dx%d",
-                  qPrintable(name), mark.worst, qPrintable(QColor(mark.worstMark).name()),
-                  qPrintable(QColor(mark.worstBeside).name()), mark.weakEdges, mark.edges,
-                  mark.strongSpan.width(), mark.strongSpan.height());
-            // A few weak edges are where the mark touches a line of its own colour (a check
-            // box's square); a frame against the wrong colour fails along a whole side.
-            const bool contrasted = mark.edges > 0 && mark.weakEdges * 20 <= mark.edges;
-            // A frame spans the control's height (the tab's on the strip); a line does not.
-            const bool frames = mark.strongSpan.height() * 2 >= height;
-            if (!contrasted || !frames)
-                weak << QStringLiteral("%1 (%2:1, %3 of %4 edges weak, %5 pixels high)")
-                            .arg(name)
-                            .arg(mark.worst, 0, 'f', 2)
-                            .arg(mark.weakEdges)
-                            .arg(mark.edges)
-                            .arg(mark.strongSpan.height());
+            if (const QString fault = judge(before, after, area, name); !fault.isEmpty())
+                weak << fault;
             ++checked;
         }
     }
@@ -200,6 +209,36 @@ void TestFocusMarks::markFollowsItsControl()
     const QRect mark = changedByFocus(form, strip);
     QVERIFY(!mark.isEmpty());
     QVERIFY2(tab.contains(mark), "the mark stayed on the tab that lost the focus");
+}
+
+// The boxes' buttons stand on the blue as the window's do.
+void TestFocusMarks::boxButtonsShowTheirFocus()
+{
+    kit_Dialogs::setResponder({});
+    QStringList weak;
+    int checked = 0;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        box->setAttribute(Qt::WA_KeyboardFocusChange);
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            const QImage before = box->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            const QImage after = box->grab().toImage();
+            const QRect area(button->mapTo(box, QPoint(0, 0)), button->size());
+            if (const QString fault = judge(before, after, area, button->text()); !fault.isEmpty())
+                weak << fault;
+            ++checked;
+        }
+        box->close();
+    });
+    kit_Dialogs::AskConfirm(QStringLiteral("a.pdf"), kit_Dialogs::TMsgDlgType::mtConfirmation);
+    QCOMPARE(checked, 2);
+    QVERIFY2(weak.isEmpty(), qPrintable("focus hardly seen on: " + weak.join(", ")));
 }
 
 RANGEUR_TEST_MAIN(TestFocusMarks)

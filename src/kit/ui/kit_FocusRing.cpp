@@ -1,8 +1,9 @@
-#include "TFocusRing.h"
+#include "kit_FocusRing.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTabBar>
 
@@ -25,11 +26,11 @@ void TFocusRing::follow(QWidget *focused)
     disconnect(m_tabChanged);
     m_control = nullptr;
 
-    // A control whose focus is taken by an inner widget (the folder field's line) is framed
-    // whole; the tab strip, the tab widget's focus, is not the pages below it.
+    // A drop-down whose focus is taken by its inner line (the folder-name box) is framed
+    // whole; other focus proxies (a box's row of buttons, the tab widget) are not the control.
     QWidget *control = focused;
-    while (control && !qobject_cast<QTabBar *>(control) && control->parentWidget() &&
-           control->parentWidget()->focusProxy() == control)
+    if (qobject_cast<QLineEdit *>(control) && control->parentWidget() &&
+        control->parentWidget()->focusProxy() == control)
         control = control->parentWidget();
     if (!control || control->window() != parentWidget() || qobject_cast<QCheckBox *>(control)) {
         hide();

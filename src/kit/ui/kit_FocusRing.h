@@ -7,7 +7,8 @@
 
 class QTabBar;
 
-// The white ring that shows the keyboard focus on the blue of a window. Around a field, a list
+// The white ring that shows the keyboard focus on the blue of a window (the main window, the
+// boxes). Around a field, a list
 // or a button it lies just outside the control: their focus frame is between a light face and
 // the blue, no one colour stands out against both, so the frame is drawn dark enough for the
 // face and the ring parts it from the blue. On the tab strip it frames the current tab's
