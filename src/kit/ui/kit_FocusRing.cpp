@@ -13,15 +13,15 @@ TFocusRing::TFocusRing(QWidget *window) : QWidget(window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     hide();
+    // Watched from the application, not on the control: a filter installed on a control while it
+    // handles an event would make Qt run that control's other filters twice.
+    qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { follow(now); });
 }
 
 void TFocusRing::follow(QWidget *focused)
 {
-    for (const QPointer<QWidget> &w : std::as_const(m_watched))
-        if (w)
-            w->removeEventFilter(this);
     m_watched.clear();
     disconnect(m_tabChanged);
     m_control = nullptr;
@@ -40,10 +40,8 @@ void TFocusRing::follow(QWidget *focused)
     if (auto *tabs = qobject_cast<QTabBar *>(control))
         m_tabChanged = connect(tabs, &QTabBar::currentChanged, this, &TFocusRing::place);
     // Layouts move the control, or one of its parents when the window is resized.
-    for (QWidget *w = control; w && w != parentWidget(); w = w->parentWidget()) {
-        w->installEventFilter(this);
+    for (QWidget *w = control; w && w != parentWidget(); w = w->parentWidget())
         m_watched << w;
-    }
     place();
 }
 
@@ -81,7 +79,8 @@ bool TFocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        place();
+        if (watched->isWidgetType() && m_watched.contains(static_cast<QWidget *>(watched)))
+            place();
         break;
     default:
         break;
