@@ -5,14 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class QTabBar;
-
 // The white ring that shows the keyboard focus on the blue of a window (the main window, the
-// boxes). Around a field, a list
-// or a button it lies just outside the control: their focus frame is between a light face and
-// the blue, no one colour stands out against both, so the frame is drawn dark enough for the
-// face and the ring parts it from the blue. On the tab strip it frames the current tab's
-// caption. Check boxes draw their own white frame.
+// boxes). Around a field, a list or a button it lies just outside the control: their focus frame
+// is between a light face and the blue, no one colour stands out against both, so the frame is
+// drawn dark enough for the face and the ring parts it from the blue. On the tab strip it frames
+// the current tab's caption. Check boxes draw their own white frame.
 class TFocusRing final : public QWidget {
     Q_OBJECT
 public:
