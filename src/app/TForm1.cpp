@@ -4,6 +4,7 @@
 #include "kit_App.h"
 #include "kit_Dialogs.h"
 #include "kit_Error.h"
+#include "kit_FocusRing.h"
 #include "widgets/TAction.h"
 #include "widgets/TCheckListBox.h"
 #include "widgets/TDirectoryEdit.h"
@@ -34,6 +35,7 @@ TForm1::~TForm1()
 {
     // Destroying the children moves the focus; this window must no longer hear of it.
     disconnect(qApp, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, m_focusRing, nullptr);
 }
 
 bool TForm1::Dispatch(Handler handler, QObject *sender)
@@ -80,6 +82,7 @@ void TForm1::bindEvents()
             [this] { Dispatch([this] { INI_SAVE->Execute(); }); });
 
     connect(qApp, &QApplication::focusChanged, this, &TForm1::focusChanged);
+    m_focusRing = new TFocusRing(this);
     bindFilingRun();
     // Only the left button gives a button or a check box the focus: a right-click there brings
     // the window's menu and must not leave the folder-name box, whose exit may press OK. After

@@ -15,6 +15,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class TAction;
 class TCheckListBox;
+class TFocusRing;
 class TDirectoryEdit;
 class TFolderNameBox;
 class TGauge;
@@ -159,4 +160,5 @@ private:
     void keepOuterBounds();
     bool swallowOkPress(QObject *watched, QEvent *event);
     QList<QObject *> m_components;
+    TFocusRing *m_focusRing = nullptr;
 };

@@ -573,8 +573,8 @@ void TestMainWindow::focusedButtonHasOneFrame()
     QCOMPARE(QApplication::focusWidget(), button);
 
     const QImage image = button->grab().toImage();
-    // The focus mark is the theme's orange border ...
-    QCOMPARE(QColor(image.pixel(0, image.height() / 2)), QColor(0xe8, 0x66, 0x25));
+    // The focus mark is the theme's deep orange border ...
+    QCOMPARE(QColor(image.pixel(0, image.height() / 2)), QColor(0xc4, 0x50, 0x1a));
     // ... and between it and the label the face is one flat colour: no second frame inside.
     const int labelTop = (image.height() - button->iconSize().height()) / 2;
     const QRect band(3, 3, image.width() - 6, labelTop - 4);

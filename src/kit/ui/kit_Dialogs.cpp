@@ -1,6 +1,7 @@
 #include "kit_Dialogs.h"
 
 #include "kit_App.h"
+#include "kit_FocusRing.h"
 #include "kit_Text.h"
 #include "kit_Title.h"
 
@@ -28,7 +29,10 @@ public:
     // would run off the screen. (Its text cannot be selected or copied here.)
     Box(Icon icon, const QString &caption, const QString &text)
         : QMessageBox(icon, caption, kit::wrappableAnywhere(text))
-    {}
+    {
+        // The buttons' focus frame is dark enough for their face, not for the blue around them.
+        new TFocusRing(this);
+    }
     bool closedByCloseButton = false;
 
 protected:
