@@ -29,8 +29,9 @@ void TForm1::INI_GETExecute(QObject *)
         kit_Dialogs::ShowErrorBox(e.message());
     }
     // Before the first show the frame is unknown, so the stored outer bounds went to the inside;
-    // they are taken back once the desktop has framed the window.
-    if (stored && !isVisible() && frameGeometry().size() == size()) {
+    // they are taken back once the desktop has framed the window. A platform that tells no
+    // place has no frame to wait for: the designed one was counted already.
+    if (stored && kit_ini::windowPlaceKnown() && !isVisible() && frameGeometry().size() == size()) {
         m_outerSizeToKeep = size();
         m_outerPosToKeep = pos();
     }

@@ -1,4 +1,5 @@
 #include "Rangeur.h"
+#include "kit_App.h"
 #include "kit_CommandLine.h"
 #include "kit_DIR.h"
 #include "kit_FILE.h"
@@ -14,6 +15,21 @@ void print(std::FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+QString programName;
+QtMessageHandler qtMessages = nullptr;
+
+// A display that is named but does not answer ends Qt's start with a fatal message and an
+// abort, which tells a user nothing; they get the line of a missing display and exit code 1.
+void noDisplayOnPlatformFailure(QtMsgType type, const QMessageLogContext &context,
+                                const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        print(stderr, kit::noDisplayText(programName));
+        kit::endProcess(1);
+    }
+    qtMessages(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -23,6 +39,7 @@ int main(int argc, char *argv[])
     const kit::CommandLine line = kit::parseCommandLine(argc, argv, kit_DIR::currentFolder());
     const QString program =
         QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "rangeur")).fileName();
+    programName = program;
     switch (line.action) {
     case kit::CommandLine::Action::Help:
         print(stdout, kit::usageText(program));
@@ -37,11 +54,20 @@ int main(int argc, char *argv[])
     case kit::CommandLine::Action::Undo:
         break;
     }
+    // Without a display Qt would abort with a text that tells the user nothing.
+    if (!kit::hasDisplayFor(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                            qEnvironmentVariable("DISPLAY"),
+                            qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+        print(stderr, kit::noDisplayText(program));
+        return 1;
+    }
     // Qt reads its own options (-platform, -reverse, -style...) from the arguments it is given
     // and removes them: a file of such a name would be lost from the run and change the window.
     // It is given the program's name alone; its options are not needed.
     static int qtArgc = 1;
+    qtMessages = qInstallMessageHandler(noDisplayOnPlatformFailure);
     QApplication app(qtArgc, argv);
+    qInstallMessageHandler(qtMessages);
     RunOptions options;
     if (line.action == kit::CommandLine::Action::Undo) {
         options.endProcessWithLoop = true;

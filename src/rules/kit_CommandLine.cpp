@@ -145,4 +145,32 @@ QString misuseText(const QString &programName, const QString &unknownOption)
            usageText(programName);
 }
 
+bool hasDisplayFor(const QString &qpaPlatform, const QString &display,
+                   const QString &waylandDisplay)
+{
+    QStringList platforms;
+    for (const QString &entry : qpaPlatform.split(u';', Qt::SkipEmptyParts))
+        platforms.append(entry.section(u':', 0, 0).trimmed());
+    if (platforms.isEmpty())
+        platforms = {QStringLiteral("xcb"), QStringLiteral("wayland")};
+    for (const QString &platform : platforms) {
+        if (platform == QLatin1String("xcb")) {
+            if (!display.isEmpty())
+                return true;
+        } else if (platform.startsWith(QLatin1String("wayland"))) {
+            if (!waylandDisplay.isEmpty())
+                return true;
+        } else if (!platform.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString noDisplayText(const QString &programName)
+{
+    return QStringLiteral("%1 : aucun affichage graphique (DISPLAY ou WAYLAND_DISPLAY)\n")
+        .arg(programName);
+}
+
 } // namespace kit

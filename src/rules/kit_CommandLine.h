@@ -47,4 +47,13 @@ QString usageText(const QString &programName);
 QString versionText(const QString &programName, const QString &version);
 QString misuseText(const QString &programName, const QString &unknownOption);
 
+// Whether Qt can open a window with this environment: QT_QPA_PLATFORM (platforms separated by
+// ';', each with its options after ':'), DISPLAY and WAYLAND_DISPLAY. xcb needs an X display, a
+// wayland platform a Wayland one, and Qt chooses between those two when QT_QPA_PLATFORM is empty;
+// any other platform (offscreen, vnc, eglfs...) is taken to need none.
+bool hasDisplayFor(const QString &qpaPlatform, const QString &display,
+                   const QString &waylandDisplay);
+// The one line printed when no window can be opened.
+QString noDisplayText(const QString &programName);
+
 } // namespace kit

@@ -81,4 +81,24 @@ QStringList splitString(QString text, const QString &separator)
     return fields;
 }
 
+bool platformTellsWindowPlace(QStringView platformName)
+{
+    return !platformName.startsWith(QLatin1String("wayland"));
+}
+
+QString windowBoundsText(bool placeKnown, const QRect &outer, QSize inside,
+                         const std::optional<QString> &stored)
+{
+    const auto text = [](auto left, auto top, int width, int height) {
+        return QStringLiteral("%1:%2:%3:%4").arg(left).arg(top).arg(width).arg(height);
+    };
+    if (placeKnown)
+        return text(outer.left(), outer.top(), outer.width(), outer.height());
+    const QSize size = inside + designedFrame;
+    const QStringList fields = stored ? splitString(*stored, QStringLiteral(":")) : QStringList();
+    if (fields.size() >= 2 && textToInt(fields[0]) && textToInt(fields[1]))
+        return text(fields[0], fields[1], size.width(), size.height());
+    return text(0, 0, size.width(), size.height());
+}
+
 } // namespace kit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -21,5 +23,21 @@ bool textToBool(QStringView text, bool fallback);
 // The text cut at every occurrence of the separator: an empty field between two separators
 // stays, an empty last field is dropped; an empty separator gives the whole text.
 QStringList splitString(QString text, const QString &separator);
+
+// The frame the design counts around the window's inside: its outer 387 x 433 less its inside
+// 371 x 394. It stands in for the frame where the platform tells none.
+inline constexpr QSize designedFrame(16, 39);
+
+// Whether a window on this Qt platform learns where it stands and what frame it has. A Wayland
+// client never does: its position reads 0,0 and its frame is the decoration it draws itself.
+bool platformTellsWindowPlace(QStringView platformName);
+
+// The window's bounds as the settings store them, "Left:Top:Width:Height". Where the platform
+// tells the place, the outer bounds as reported. Elsewhere the stored Left and Top stay as they
+// were (the design's 0:0 when the stored value has no two whole numbers there), so that a place
+// known in another session is not lost, and the size is the inside with the designed frame
+// around it, so that a session on either kind of platform gives the window back its inside.
+QString windowBoundsText(bool placeKnown, const QRect &outer, QSize inside,
+                         const std::optional<QString> &stored);
 
 } // namespace kit

@@ -118,28 +118,39 @@ void TestSettings::closeForm()
 void TestSettings::geometryRule_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("placeKnown");
     QTest::addColumn<QRect>("bounds");
     // The window stands at 10,10 with 387 x 433 on an available area of 1920 x 1040.
     QTest::newRow("left beyond the area: back by the width it had")
-        << "5000:20:400:300" << QRect(1920 - 387, 20, 400, 300);
+        << "5000:20:400:300" << true << QRect(1920 - 387, 20, 400, 300);
     QTest::newRow("negative left stays, negative top becomes 0")
-        << "-8:-8:400:300" << QRect(-8, 0, 400, 300);
-    QTest::newRow("too wide") << "10:20:2500:300" << QRect(10, 20, 1920, 300);
-    QTest::newRow("too high") << "10:20:400:1500" << QRect(10, 20, 400, 1040);
-    QTest::newRow("right edge outside: as read") << "1800:0:400:300" << QRect(1800, 0, 400, 300);
-    QTest::newRow("top below the area: as read") << "0:2000:400:300" << QRect(0, 2000, 400, 300);
-    QTest::newRow("fields after the fourth ignored") << "1:2:300:200:x" << QRect(1, 2, 300, 200);
-    QTest::newRow("two fields: nothing changes") << "100:100" << QRect(10, 10, 387, 433);
-    QTest::newRow("empty: nothing changes") << "" << QRect(10, 10, 387, 433);
+        << "-8:-8:400:300" << true << QRect(-8, 0, 400, 300);
+    QTest::newRow("too wide") << "10:20:2500:300" << true << QRect(10, 20, 1920, 300);
+    QTest::newRow("too high") << "10:20:400:1500" << true << QRect(10, 20, 400, 1040);
+    QTest::newRow("right edge outside: as read")
+        << "1800:0:400:300" << true << QRect(1800, 0, 400, 300);
+    QTest::newRow("top below the area: as read")
+        << "0:2000:400:300" << true << QRect(0, 2000, 400, 300);
+    QTest::newRow("fields after the fourth ignored")
+        << "1:2:300:200:x" << true << QRect(1, 2, 300, 200);
+    QTest::newRow("two fields: nothing changes") << "100:100" << true << QRect(10, 10, 387, 433);
+    QTest::newRow("empty: nothing changes") << "" << true << QRect(10, 10, 387, 433);
+    // Where the platform tells no place, the window stays where the compositor put it and its
+    // inside is the stored size less the designed frame.
+    QTest::newRow("no place: not moved, the designed frame taken off")
+        << "5000:20:400:300" << false << QRect(10, 10, 400 - 16, 300 - 39);
+    QTest::newRow("no place: too wide and too high")
+        << "-8:-8:2500:1500" << false << QRect(10, 10, 1920 - 16, 1040 - 39);
 }
 
 void TestSettings::geometryRule()
 {
     QFETCH(QString, stored);
+    QFETCH(bool, placeKnown);
     QFETCH(QRect, bounds);
     QWidget window;
     window.setGeometry(10, 10, 387, 433);
-    kit_ini::applyFormPos(&window, stored, QSize(1920, 1040));
+    kit_ini::applyFormPos(&window, stored, QSize(1920, 1040), placeKnown);
     QCOMPARE(window.frameGeometry(), bounds);
 }
 

@@ -17,6 +17,8 @@ private slots:
     void relativeNamesBecomeAbsolute();
     void options_data();
     void options();
+    void displayFromTheEnvironment_data();
+    void displayFromTheEnvironment();
     void programAnswersWithoutAWindow_data();
     void programAnswersWithoutAWindow();
 };
@@ -200,25 +202,70 @@ void TestCommandLine::options()
     QCOMPARE(line.unknownOption, unknown);
 }
 
-// The real program: these answers need no display, so it is run where none can be opened; a
-// window would end it with Qt's fatal "could not connect to display" instead.
+void TestCommandLine::displayFromTheEnvironment_data()
+{
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<bool>("hasDisplay");
+    const QString none;
+    QTest::newRow("nothing") << none << none << none << false;
+    QTest::newRow("x11") << none << ":0" << none << true;
+    QTest::newRow("wayland") << none << none << "wayland-0" << true;
+    QTest::newRow("xcb asked, only wayland") << "xcb" << none << "wayland-0" << false;
+    QTest::newRow("wayland asked, only x11") << "wayland"
+                                             << ":0" << none << false;
+    QTest::newRow("wayland-egl asked") << "wayland-egl" << none << "wayland-0" << true;
+    QTest::newRow("a list falls back") << "wayland;xcb"
+                                       << ":0" << none << true;
+    QTest::newRow("options after the name") << "xcb:nograb"
+                                            << ":0" << none << true;
+    QTest::newRow("offscreen needs none") << "offscreen" << none << none << true;
+    QTest::newRow("nor does vnc") << "vnc:size=800x600" << none << none << true;
+}
+
+void TestCommandLine::displayFromTheEnvironment()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(bool, hasDisplay);
+    QCOMPARE(kit::hasDisplayFor(platform, display, wayland), hasDisplay);
+}
+
+// The real program, where no window can be opened: --help, --version and a misused line answer
+// all the same; a run or an undo says in one line that there is no display, rather than Qt's
+// abort. A display that is named but does not answer gets that line after Qt's own reason.
 void TestCommandLine::programAnswersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("display");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
+    // stderr whole when it ends a line; otherwise how it starts, or after "...", how it ends
     QTest::addColumn<QString>("err");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage : rangeur [--menu] [--] FICHIER"
+    const QString noDisplay =
+        QStringLiteral("rangeur : aucun affichage graphique (DISPLAY ou WAYLAND_DISPLAY)\n");
+    QTest::newRow("help") << QStringList{"--help"} << "" << 0
+                          << "Usage : rangeur [--menu] [--] FICHIER"
                           << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "rangeur " RANGEUR_VERSION "\n"
+    QTest::newRow("version") << QStringList{"--version"} << "" << 0
+                             << "rangeur " RANGEUR_VERSION "\n"
                              << "";
-    QTest::newRow("unknown option") << QStringList{"--aide", "/tmp/a.pdf"} << 2 << ""
+    QTest::newRow("unknown option") << QStringList{"--aide", "/tmp/a.pdf"} << "" << 2 << ""
                                     << "rangeur : option inconnue « --aide »\nUsage : rangeur";
+    QTest::newRow("files") << QStringList{"/tmp/a.pdf"} << "" << 1 << "" << noDisplay;
+    QTest::newRow("menu") << QStringList{"--menu", "--"} << "" << 1 << "" << noDisplay;
+    QTest::newRow("undo") << QStringList{"--annuler"} << "" << 1 << "" << noDisplay;
+    QTest::newRow("a display that does not answer")
+        << QStringList{"/tmp/a.pdf"} << ":65000" << 1 << ""
+        << "..." + noDisplay;
 }
 
 void TestCommandLine::programAnswersWithoutAWindow()
 {
     QFETCH(QStringList, args);
+    QFETCH(QString, display);
     QFETCH(int, exitCode);
     QFETCH(QString, out);
     QFETCH(QString, err);
@@ -226,7 +273,9 @@ void TestCommandLine::programAnswersWithoutAWindow()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("QT_QPA_PLATFORM");
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
     program.setProcessEnvironment(env);
     program.start(RANGEUR_EXECUTABLE, args);
     QVERIFY2(program.waitForFinished(20000), "the program did not end by itself");
@@ -236,7 +285,12 @@ void TestCommandLine::programAnswersWithoutAWindow()
     QVERIFY2(program.exitCode() == exitCode,
              qPrintable(QString("exit %1, stderr: %2").arg(program.exitCode()).arg(stdErr)));
     QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
-    QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+    if (err.startsWith(QLatin1String("...")))
+        QVERIFY2(stdErr.endsWith(err.mid(3)), qPrintable(stdErr));
+    else if (err.isEmpty() || err.endsWith(u'\n'))
+        QCOMPARE(stdErr, err);
+    else
+        QVERIFY2(stdErr.startsWith(err), qPrintable(stdErr));
 }
 
 RANGEUR_TEST_MAIN(TestCommandLine)

@@ -55,6 +55,8 @@ private slots:
     void numbersAndOptions();
     void splitString_data();
     void splitString();
+    void windowBounds_data();
+    void windowBounds();
     void fileNames_data();
     void fileNames();
 };
@@ -443,6 +445,50 @@ void TestIniText::splitString()
     QFETCH(QString, separator);
     QFETCH(QStringList, fields);
     QCOMPARE(kit::splitString(text, separator), fields);
+}
+
+// What the settings keep of the window's bounds: the reported outer bounds where the platform
+// tells them, else the stored place and the inside with the designed frame. The window's inside
+// is 371 x 394 in every row; where the place is unknown the platform reports it at 0,0 inside
+// its own decoration of 3, 30, 3, 3 pixels.
+void TestIniText::windowBounds_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("text");
+    const QRect framed(120, 80, 373, 417);
+    const QRect decorated(-3, -30, 377, 427);
+    QTest::newRow("x11: as reported, the stored place dropped")
+        << "xcb" << framed << QVariant("5:6:400:410") << "120:80:373:417";
+    QTest::newRow("wayland: the stored place kept, the designed size")
+        << "wayland" << decorated << QVariant("120:80:373:417") << "120:80:387:433";
+    QTest::newRow("wayland-egl too")
+        << "wayland-egl" << decorated << QVariant("120:80:373:417") << "120:80:387:433";
+    QTest::newRow("wayland: a place off the screen kept as written")
+        << "wayland" << decorated << QVariant("-8: -8:1:1:x") << "-8: -8:387:433";
+    QTest::newRow("wayland: hexadecimal place kept as written")
+        << "wayland" << decorated << QVariant("$10:0x20:1:1") << "$10:0x20:387:433";
+    QTest::newRow("wayland: nothing stored, the design's place")
+        << "wayland" << decorated << QVariant() << "0:0:387:433";
+    QTest::newRow("wayland: a place that is no number, the design's")
+        << "wayland" << decorated << QVariant("120:8O:373:417") << "0:0:387:433";
+    QTest::newRow("wayland: one field, the design's place")
+        << "wayland" << decorated << QVariant("120") << "0:0:387:433";
+    QTest::newRow("offscreen knows its place")
+        << "offscreen" << framed << QVariant("5:6:400:410") << "120:80:373:417";
+}
+
+void TestIniText::windowBounds()
+{
+    QFETCH(QString, platform);
+    QFETCH(QRect, outer);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, text);
+    const bool placeKnown = kit::platformTellsWindowPlace(platform);
+    const std::optional<QString> storedText =
+        stored.isValid() ? std::optional(stored.toString()) : std::nullopt;
+    QCOMPARE(kit::windowBoundsText(placeKnown, outer, QSize(371, 394), storedText), text);
 }
 
 void TestIniText::fileNames_data()

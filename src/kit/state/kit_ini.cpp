@@ -77,15 +77,6 @@ std::optional<QString> storedValue(const QString &section, const QString &key, c
     return kit::IniText::fromBytes(bytes).value(section, key);
 }
 
-QString boundsText(const QRect &bounds)
-{
-    return QStringLiteral("%1:%2:%3:%4")
-        .arg(bounds.left())
-        .arg(bounds.top())
-        .arg(bounds.width())
-        .arg(bounds.height());
-}
-
 [[noreturn]] void cannotWrite(const QString &path)
 {
     throw kit::Error(QStringLiteral("Impossible d'écrire dans %1").arg(path));
@@ -221,8 +212,13 @@ QStringList SplitString(const QString &text, const QString &separator)
 
 void SaveFormPos(QWidget *window, const QString &path)
 {
-    IniWriteString(GetExeBaseName(false), window->objectName(), boundsText(window->frameGeometry()),
-                   path);
+    const QString section = GetExeBaseName(false);
+    const bool placeKnown = windowPlaceKnown();
+    const std::optional<QString> stored =
+        placeKnown ? std::nullopt : storedValue(section, window->objectName(), path);
+    IniWriteString(
+        section, window->objectName(),
+        kit::windowBoundsText(placeKnown, window->frameGeometry(), window->size(), stored), path);
 }
 
 bool LoadFormPos(QWidget *window, const QString &path)
@@ -230,33 +226,49 @@ bool LoadFormPos(QWidget *window, const QString &path)
     const std::optional<QString> stored =
         storedValue(GetExeBaseName(false), window->objectName(), path);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const bool applied = applyFormPos(window, stored.value_or(boundsText(window->frameGeometry())),
-                                      screen ? screen->availableGeometry().size() : QSize());
+    const bool placeKnown = windowPlaceKnown();
+    const QString current =
+        kit::windowBoundsText(placeKnown, window->frameGeometry(), window->size(), std::nullopt);
+    const bool applied =
+        applyFormPos(window, stored.value_or(current),
+                     screen ? screen->availableGeometry().size() : QSize(), placeKnown);
     return stored && applied;
 }
 
-bool applyFormPos(QWidget *window, const QString &stored, QSize workArea)
+bool windowPlaceKnown()
+{
+    return kit::platformTellsWindowPlace(QGuiApplication::platformName());
+}
+
+bool applyFormPos(QWidget *window, const QString &stored, QSize workArea, bool placeKnown)
 {
     const QStringList fields = kit::splitString(stored, QStringLiteral(":"));
     if (fields.size() < 4)
         return false;
     // Outer bounds: the position moves the frame, the size is the outer size less the frame.
-    auto frame = [window] { return window->frameGeometry().size() - window->size(); };
+    // Where the platform tells no place, the position is the compositor's and the frame is the
+    // design's.
+    auto frame = [window, placeKnown] {
+        return placeKnown ? window->frameGeometry().size() - window->size() : kit::designedFrame;
+    };
+    auto outer = [window, &frame] { return window->size() + frame(); };
 
     int left = wholeNumber(fields[0]);
     if (left > workArea.width())
-        left = workArea.width() - window->frameGeometry().width();
-    window->move(left, window->frameGeometry().top());
+        left = workArea.width() - outer().width();
+    if (placeKnown)
+        window->move(left, window->frameGeometry().top());
 
     const int top = qMax(0, wholeNumber(fields[1]));
-    window->move(window->frameGeometry().left(), top);
+    if (placeKnown)
+        window->move(window->frameGeometry().left(), top);
 
     window->resize(wholeNumber(fields[2]) - frame().width(), window->height());
-    if (window->frameGeometry().width() > workArea.width())
+    if (outer().width() > workArea.width())
         window->resize(workArea.width() - frame().width(), window->height());
 
     window->resize(window->width(), wholeNumber(fields[3]) - frame().height());
-    if (window->frameGeometry().height() > workArea.height())
+    if (outer().height() > workArea.height())
         window->resize(window->width(), workArea.height() - frame().height());
     return true;
 }

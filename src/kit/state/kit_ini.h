@@ -62,16 +62,20 @@ public:
 QStringList SplitString(const QString &text, const QString &separator);
 
 // The window's outer bounds on the screen as "Left:Top:Width:Height", under the window's name
-// in the executable's section.
+// in the executable's section. Where the platform tells no place (Wayland), Left and Top stay as
+// stored and the size counts the designed frame (kit::windowBoundsText).
 void SaveFormPos(QWidget *window, const QString &path = {});
 // Restores them, clamped to the primary screen's available area (see applyFormPos). True when
 // stored bounds were applied, false when the window kept its own (clamped all the same).
 bool LoadFormPos(QWidget *window, const QString &path = {});
+// Whether the platform the program runs on tells the window's place and frame.
+bool windowPlaceKnown();
 // Applies a stored geometry field by field: Left, moved back by the window's present width when
 // it lies beyond the area's width; Top, at least 0; Width and Height, at most the area's.
 // Nothing else is checked. A value of fewer than four fields changes nothing; a field that is
-// not a whole number raises kit::Error, the fields before it applied.
-bool applyFormPos(QWidget *window, const QString &stored, QSize workArea);
+// not a whole number raises kit::Error, the fields before it applied. Without a known place the
+// window is not moved (the compositor places it) and the designed frame stands for its own.
+bool applyFormPos(QWidget *window, const QString &stored, QSize workArea, bool placeKnown = true);
 
 // The check marks of the menu items and the states of the check boxes among the components
 // whose names contain "chk_" in any case, in the components' order, in section "OPTIONS".
