@@ -149,7 +149,8 @@ void TForm1::awaitMoves(kit_FILE::MoveQueue &moves, bool gaugeFollows)
             else
                 kit_Dialogs::ShowPlainMessage(
                     QStringLiteral("Echec copie :\r\n\r\n") + outcome->source +
-                    QStringLiteral("\r\n\r\nvers\r\n\r\n") + outcome->destination);
+                    QStringLiteral("\r\n\r\nvers\r\n\r\n") + outcome->destination +
+                    QStringLiteral("\r\n\r\n(") + outcome->whyNotCopied + u')');
             moves.acknowledge();
         }
         if (moves.finished())

@@ -70,10 +70,12 @@ public:
     }
 };
 
-QString failure(const QString &source, const QString &destination)
+// The box of a failed copy: the design's text, then why.
+QString failure(const QString &source, const QString &destination, const QString &why)
 {
     return QStringLiteral("Echec copie :\r\n\r\n") + source +
-           QStringLiteral("\r\n\r\nvers\r\n\r\n") + destination;
+           QStringLiteral("\r\n\r\nvers\r\n\r\n") + destination + QStringLiteral("\r\n\r\n(") +
+           why + u')';
 }
 
 } // namespace
@@ -255,25 +257,31 @@ void TestFilingRun::failedCopiesAreReportedAndTouchNothing_data()
 {
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("why");
     QTest::newRow("a dropped folder") << "in/sub"
-                                      << "out/F/sub";
+                                      << "out/F/sub"
+                                      << "c'est un dossier";
     QTest::newRow("a missing source") << "in/gone.txt"
-                                      << "out/F/gone.txt";
-    QTest::newRow("a file already in the target, copied onto itself") << "out/F/here.txt"
-                                                                      << "out/F/here.txt";
+                                      << "out/F/gone.txt"
+                                      << "fichier ou dossier introuvable";
+    QTest::newRow("a file already in the target, copied onto itself")
+        << "out/F/here.txt"
+        << "out/F/here.txt"
+        << "la destination est le fichier lui-même";
 }
 
 void TestFilingRun::failedCopiesAreReportedAndTouchNothing()
 {
     QFETCH(QString, dropped);
     QFETCH(QString, destination);
+    QFETCH(QString, why);
     QDir().mkpath(path("in/sub"));
     makeFile(path("out/F/here.txt"), "here");
     makeFile(path("in/ok.txt"), "ok");
     makeForm({path(dropped), path("in/ok.txt")}, QStringLiteral("F"), path("out"));
     form().chk_PREFIX->setChecked(false);
     pressOK();
-    QCOMPARE(boxes().texts(), QStringList{failure(path(dropped), path(destination))});
+    QCOMPARE(boxes().texts(), QStringList{failure(path(dropped), path(destination), why)});
     QCOMPARE(boxes().shown[0].caption, kit::programTitle());
     QCOMPARE(trashedEntryFor(path(dropped)), QString());
     QVERIFY(QDir(path("in/sub")).exists());
@@ -290,10 +298,13 @@ void TestFilingRun::targetThatCannotBeMade()
     makeForm({path("in/1.txt"), path("in/2.txt")}, QStringLiteral("F"), path("blocker/root"));
     pressOK();
     const QString target = path("blocker/root/F/");
+    const QString notAFolder =
+        QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
     QCOMPARE(boxes().texts(),
-             (QStringList{"Echec de création du dossier \r\n\r\nDOSSIER=\"" + target + "\"",
-                          failure(path("in/1.txt"), target + "F_1.txt"),
-                          failure(path("in/2.txt"), target + "F_2.txt")}));
+             (QStringList{"Echec de création du dossier \r\n\r\nDOSSIER=\"" + target +
+                              "\"\r\n\r\n(" + notAFolder + ")",
+                          failure(path("in/1.txt"), target + "F_1.txt", notAFolder),
+                          failure(path("in/2.txt"), target + "F_2.txt", notAFolder)}));
     QVERIFY2(QFile::exists(path("in/1.txt")), "the first file is left in place");
     QVERIFY2(QFile::exists(path("in/2.txt")), "the second file is left in place");
     // A folder that is not there is neither opened nor remembered.
@@ -345,9 +356,10 @@ void TestFilingRun::emptyRootUsesATopFolderButNeverMakesIt()
         QCOMPARE(readAll(target + "1.txt"), QByteArray("1"));
         QVERIFY2(!QFile::exists(path("in/1.txt")), "the file was moved");
     } else {
-        QCOMPARE(boxes().texts(),
-                 (QStringList{"Echec de création du dossier \r\n\r\nDOSSIER=\"" + target + "\"",
-                              failure(path("in/1.txt"), target + "1.txt")}));
+        QCOMPARE(boxes().texts(), (QStringList{"Echec de création du dossier \r\n\r\nDOSSIER=\"" +
+                                                   target + "\"\r\n\r\n(dossier introuvable)",
+                                               failure(path("in/1.txt"), target + "1.txt",
+                                                       "fichier ou dossier introuvable")}));
         QVERIFY2(!QFileInfo::exists(target), "no folder is made at the top of the file system");
         QCOMPARE(readAll(path("in/1.txt")), QByteArray("1"));
         QVERIFY(m_opened->urls.isEmpty());
@@ -533,19 +545,22 @@ void TestFilingRun::focusCases()
 void TestFilingRun::racesAreReportedAndLoseNothing_data()
 {
     QTest::addColumn<QString>("race");
-    QTest::addColumn<bool>("reported");
+    QTest::addColumn<QString>("reported"); // why, in the box; empty: no box
     QTest::newRow("a file appears at the destination during the copy: trashed, not reported")
-        << "appears" << false;
+        << "appears"
+        << "";
     QTest::newRow("the source is saved again during the copy: it stays, reported")
-        << "source saved" << true;
+        << "source saved"
+        << "le fichier a changé pendant la copie";
     QTest::newRow("the file replaced cannot go to the trash: it stays, reported")
-        << "untrashable" << true;
+        << "untrashable"
+        << "le fichier à remplacer n'a pas pu aller à la corbeille";
 }
 
 void TestFilingRun::racesAreReportedAndLoseNothing()
 {
     QFETCH(QString, race);
-    QFETCH(bool, reported);
+    QFETCH(QString, reported);
     QString root = path("out");
     std::unique_ptr<QTemporaryDir> shm;
     if (race == "untrashable") {
@@ -579,7 +594,9 @@ void TestFilingRun::racesAreReportedAndLoseNothing()
     form().chk_PREFIX->setChecked(false);
     pressOK();
 
-    QCOMPARE(boxes().texts(), reported ? QStringList{failure(source, destination)} : QStringList{});
+    QCOMPARE(boxes().texts(), reported.isEmpty()
+                                  ? QStringList{}
+                                  : QStringList{failure(source, destination, reported)});
     if (race == "appears") {
         QCOMPARE(readAll(destination), QByteArray("as copied"));
         QCOMPARE(readAll(trashedEntryFor(destination)), QByteArray("appeared"));
@@ -701,8 +718,9 @@ void TestFilingRun::failuresAreReportedInOrderAndHoldTheWork()
     });
     pressOK();
 
-    QCOMPARE(texts, (QStringList{failure(sources[1], path("out/F/1.txt")),
-                                 failure(sources[3], path("out/F/3.txt"))}));
+    QCOMPARE(texts, (QStringList{
+                        failure(sources[1], path("out/F/1.txt"), "fichier ou dossier introuvable"),
+                        failure(sources[3], path("out/F/3.txt"), "c'est un dossier")}));
     QCOMPARE(copiedAtEachBox, (QStringList{"0.txt", "0.txt 2.txt"}));
     QCOMPARE(trashedInTurn, (QStringList{"0.txt", "2.txt", "4.txt", "5.txt"}));
     for (int i : {0, 2, 4, 5})

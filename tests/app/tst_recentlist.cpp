@@ -176,7 +176,8 @@ void TestRecentList::entryWithoutSeparatorLeavesTheRootEmpty()
     form().btnOK->click();
     // An empty root is used only where the folder exists at the top; it is never made.
     QCOMPARE(boxes().texts().value(0),
-             QStringLiteral("Echec de création du dossier \r\n\r\nDOSSIER=\"/FACTURES/\""));
+             QStringLiteral("Echec de création du dossier \r\n\r\nDOSSIER=\"/FACTURES/\"\r\n\r\n("
+                            "dossier introuvable)"));
     QVERIFY2(!QFileInfo::exists(QStringLiteral("/FACTURES")), "no folder made at the top");
     QCOMPARE(readAll(path(QStringLiteral("in/a.txt"))), QByteArray("a"));
     boxes().shown.clear();

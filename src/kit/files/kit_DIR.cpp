@@ -2,6 +2,7 @@
 
 #include "kit_Dialogs.h"
 #include "kit_Error.h"
+#include "kit_FILE.h"
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 
@@ -9,15 +10,26 @@ namespace kit_DIR {
 
 namespace {
 
+// Why the last folder could not be made, for the box.
+thread_local QString t_whyNotMade;
+
 bool makeFolder(const QString &path)
 {
-    return kit::isUsablePath(path) && kit_Platform::makeFolder(path);
+    kit_Platform::CopyFailure why = kit_Platform::CopyFailure::Other;
+    if (!kit::isUsablePath(path)) {
+        t_whyNotMade = QStringLiteral("nom de dossier inutilisable");
+        return false;
+    }
+    if (kit_Platform::makeFolder(path, &why))
+        return true;
+    t_whyNotMade = kit_FILE::WhyFailed(why);
+    return false;
 }
 
-void reportFailure(const QString &path)
+void reportFailure(const QString &path, const QString &why)
 {
     kit_Dialogs::ShowPlainMessage(QStringLiteral("Echec de création du dossier \r\n\r\nDOSSIER=") +
-                                  u'"' + path + u'"');
+                                  u'"' + path + u'"' + QStringLiteral("\r\n\r\n(") + why + u')');
 }
 
 } // namespace
@@ -36,7 +48,7 @@ bool UseExistingDir(const QString &path)
 {
     if (folderExists(path))
         return true;
-    reportFailure(path);
+    reportFailure(path, QStringLiteral("dossier introuvable"));
     return false;
 }
 
@@ -49,6 +61,7 @@ bool CreateDir(const QString &path, QStringList *made)
     }
     if (folderExists(path))
         return true;
+    t_whyNotMade.clear();
 
     const auto makeAndNote = [made](const QString &level) {
         if (!makeFolder(level))
@@ -65,7 +78,8 @@ bool CreateDir(const QString &path, QStringList *made)
     case kit::FolderChainResult::Failed:
         break;
     }
-    reportFailure(path);
+    reportFailure(path,
+                  t_whyNotMade.isEmpty() ? QStringLiteral("erreur inattendue") : t_whyNotMade);
     return false;
 }
 

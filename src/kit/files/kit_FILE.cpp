@@ -13,11 +13,64 @@ void prepareProcess()
     kit_Platform::prepareProcess();
 }
 
+namespace {
+// Unusable paths fail before the system is asked.
+thread_local bool t_unusablePath = false;
+} // namespace
+
 bool CopyFileOver(const QString &source, const QString &destination, FileIdentity *read,
                   const CopyHooks *hooks, FileIdentity *published)
 {
-    return kit::isUsablePath(source) && kit::isUsablePath(destination) &&
-           kit_Platform::copyFile(source, destination, read, hooks, published);
+    t_unusablePath = !kit::isUsablePath(source) || !kit::isUsablePath(destination);
+    return !t_unusablePath && kit_Platform::copyFile(source, destination, read, hooks, published);
+}
+
+QString WhyCopyFailed()
+{
+    using kit_Platform::CopyFailure;
+    if (t_unusablePath)
+        return QStringLiteral("nom de fichier inutilisable");
+    return WhyFailed(kit_Platform::lastCopyFailure());
+}
+
+QString WhyFailed(kit_Platform::CopyFailure why)
+{
+    using kit_Platform::CopyFailure;
+    switch (why) {
+    case CopyFailure::IsFolder:
+        return QStringLiteral("c'est un dossier");
+    case CopyFailure::NotRegular:
+        return QStringLiteral("ce n'est pas un fichier ordinaire");
+    case CopyFailure::NotFound:
+        return QStringLiteral("fichier ou dossier introuvable");
+    case CopyFailure::Denied:
+        return QStringLiteral("permission refusée");
+    case CopyFailure::NoSpace:
+        return QStringLiteral("disque plein");
+    case CopyFailure::ReadOnly:
+        return QStringLiteral("disque en lecture seule");
+    case CopyFailure::TooLarge:
+        return QStringLiteral("fichier trop grand pour le disque de destination");
+    case CopyFailure::Changed:
+        return QStringLiteral("le fichier a changé pendant la copie");
+    case CopyFailure::NameTaken:
+        return QStringLiteral("un dossier, ou ce qui ne peut être remplacé, porte déjà ce nom à "
+                              "la destination");
+    case CopyFailure::Itself:
+        return QStringLiteral("la destination est le fichier lui-même");
+    case CopyFailure::ReplacedKept:
+        return QStringLiteral("le fichier à remplacer n'a pas pu aller à la corbeille");
+    case CopyFailure::NotAFolder:
+        return QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
+    case CopyFailure::NameTooLong:
+        return QStringLiteral("nom trop long");
+    case CopyFailure::InputOutput:
+        return QStringLiteral("erreur de lecture ou d'écriture du disque");
+    case CopyFailure::None:
+    case CopyFailure::Other:
+        break;
+    }
+    return QStringLiteral("erreur inattendue");
 }
 
 QStringList LinksBeforeTheirTargets(const QStringList &files)

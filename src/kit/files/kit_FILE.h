@@ -31,6 +31,11 @@ using kit_Platform::TrashResult;
 bool CopyFileOver(const QString &source, const QString &destination, FileIdentity *read = nullptr,
                   const CopyHooks *hooks = nullptr, FileIdentity *published = nullptr);
 
+// Why the last CopyFileOver on this thread failed, in French, for the user.
+QString WhyCopyFailed();
+// A copy's or a folder's failure in French.
+QString WhyFailed(kit_Platform::CopyFailure why);
+
 // While one lives on a thread, the copies and trashes made there keep the folders they work in
 // open from one file to the next: a run moves its files from one folder into another, and
 // opening both for each file cost more than some of its steps. Each file still looks at the

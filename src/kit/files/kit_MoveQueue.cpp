@@ -117,7 +117,8 @@ std::optional<MoveQueue::Outcome> MoveQueue::takeOutcome()
         std::rethrow_exception(move.error); // held as a failure: no later step starts
     if (!move.moved)
         m_lastTakenFailure = index;
-    return Outcome{move.source, move.destination, move.moved, move.sourceKept, move.whyKept};
+    return Outcome{move.source,     move.destination, move.moved,
+                   move.sourceKept, move.whyKept,     move.whyNotCopied};
 }
 
 void MoveQueue::acknowledge()
@@ -237,8 +238,10 @@ void MoveQueue::copyStep(std::unique_lock<std::mutex> &lock, int index)
     } catch (...) {
         error = std::current_exception();
     }
+    const QString why = ok ? QString() : WhyCopyFailed();
     lock.lock();
     Move &move = m_moves[index];
+    move.whyNotCopied = why;
     if (ok) {
         move.copied = copied;
         move.published = published;
@@ -310,6 +313,8 @@ void MoveQueue::trashStep(std::unique_lock<std::mutex> &lock, int index)
         m_moves[index].sourceKept = true;
         m_moves[index].whyKept = why;
     }
+    if (!error && result == TrashResult::NotTheFileRead)
+        m_moves[index].whyNotCopied = QStringLiteral("le fichier a changé pendant la copie");
     finish(lock, index, !error && result == TrashResult::Trashed, error);
 }
 

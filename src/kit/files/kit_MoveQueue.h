@@ -53,6 +53,7 @@ public:
         // the file is now in both places. False for a failed copy.
         bool sourceKept = false;
         TrashFailure whyKept = TrashFailure::None;
+        QString whyNotCopied; // a failed copy: why, in French
     };
 
     // Threads::Caller does each move in add(), on the calling thread: for a run too small to pay
@@ -93,6 +94,7 @@ private:
         bool moved = false;
         bool sourceKept = false;
         TrashFailure whyKept = TrashFailure::None;
+        QString whyNotCopied;
         std::exception_ptr error;
     };
 

@@ -28,13 +28,15 @@ bool canCreateFilesIn(const QString &folder);
 // The per-user folder for the program's state when its own folder cannot take it.
 QString perUserStateFolder();
 // Makes one folder level; true when it was made.
-bool makeFolder(const QString &path);
+bool makeFolder(const QString &path, CopyFailure *why = nullptr);
 
 // Copies a regular file over the destination, atomically, taking the name only where it is
 // free: what holds it goes to the trash first, and the copy fails when it cannot. False on any
 // failure, and then nothing has changed. On success `read`, when given, names what was copied.
 bool copyFile(const QString &source, const QString &destination, FileIdentity *read,
               const CopyHooks *hooks, FileIdentity *published);
+// Why the last copyFile on this thread failed.
+CopyFailure lastCopyFailure();
 // Counts the kit_FILE::KeepFolders scopes on this thread; the last one's end closes the folders.
 void keepFolders(bool begin);
 // Removes the hidden temporary files that copies into the folder left when they were killed

@@ -54,6 +54,26 @@ enum class TrashFailure {
     Other          // anything else the system reported
 };
 
+// Why a copy failed; nothing changed.
+enum class CopyFailure {
+    None,
+    IsFolder,     // the source is a folder
+    NotRegular,   // the source is a device, a pipe or a file of the system's own
+    NotFound,     // the source, or a folder on the way, is not there
+    Denied,       // permission refused
+    NoSpace,      // the destination's disk is full
+    ReadOnly,     // the destination's disk is read-only
+    TooLarge,     // the destination's file system takes no file that large
+    Changed,      // the source changed while it was read
+    NameTaken,    // a folder, or what cannot be replaced, holds the destination's name
+    ReplacedKept, // the file at the destination's name could not go to the trash
+    Itself,       // the destination is the source itself
+    NotAFolder,   // a file stands where the path needs a folder
+    NameTooLong,  // a name on the path is too long for its file system
+    InputOutput,  // the disk reported an error
+    Other
+};
+
 // The points between two steps where another program may act on the files.
 enum class Step {
     CopyWritten,         // the copy is whole in its temporary file, not yet at its name

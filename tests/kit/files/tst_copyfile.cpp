@@ -317,28 +317,49 @@ void TestCopyFile::copies()
 void TestCopyFile::refusesAndChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing source") << "missing";
-    QTest::newRow("source is a folder") << "folder";
-    QTest::newRow("source is a FIFO, without waiting for a writer") << "fifo";
-    QTest::newRow("onto itself by the same path") << "same path";
-    QTest::newRow("onto itself by a hard link") << "hard link";
-    QTest::newRow("onto itself through a linked folder") << "linked folder";
-    QTest::newRow("destination folder missing") << "no folder";
-    QTest::newRow("destination folder is a file") << "folder is file";
-    QTest::newRow("destination is a folder") << "dest folder";
-    QTest::newRow("destination folder cannot be written") << "read-only folder";
-    QTest::newRow("name decoded with a replacement character") << "undecodable";
-    QTest::newRow("file too large") << "too large";
-    QTest::newRow("no room left") << "full";
-    QTest::newRow("replaced file cannot go to the trash (none on tmpfs)") << "untrashable";
-    QTest::newRow("pseudo-file whose size says 0") << "/proc/version";
-    QTest::newRow("pseudo-file that never ends") << "/proc/self/pagemap";
-    QTest::newRow("attribute of the kernel") << "/sys/kernel/address_bits";
+    QTest::addColumn<QString>("why"); // as the user is told
+    QTest::newRow("missing source")
+        << "missing" << QStringLiteral("fichier ou dossier introuvable");
+    QTest::newRow("source is a folder") << "folder" << QStringLiteral("c'est un dossier");
+    QTest::newRow("source is a FIFO, without waiting for a writer")
+        << "fifo" << QStringLiteral("ce n'est pas un fichier ordinaire");
+    QTest::newRow("onto itself by the same path")
+        << "same path" << QStringLiteral("la destination est le fichier lui-même");
+    QTest::newRow("onto itself by a hard link")
+        << "hard link" << QStringLiteral("la destination est le fichier lui-même");
+    QTest::newRow("onto itself through a linked folder")
+        << "linked folder" << QStringLiteral("la destination est le fichier lui-même");
+    QTest::newRow("destination folder missing")
+        << "no folder" << QStringLiteral("fichier ou dossier introuvable");
+    QTest::newRow("destination folder is a file")
+        << "folder is file"
+        << QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
+    QTest::newRow("destination is a folder")
+        << "dest folder"
+        << QStringLiteral(
+               "un dossier, ou ce qui ne peut être remplacé, porte déjà ce nom à la destination");
+    QTest::newRow("destination folder cannot be written")
+        << "read-only folder" << QStringLiteral("permission refusée");
+    QTest::newRow("name decoded with a replacement character")
+        << "undecodable" << QStringLiteral("nom de fichier inutilisable");
+    QTest::newRow("file too large")
+        << "too large" << QStringLiteral("fichier trop grand pour le disque de destination");
+    QTest::newRow("no room left") << "full" << QStringLiteral("disque plein");
+    QTest::newRow("replaced file cannot go to the trash (none on tmpfs)")
+        << "untrashable"
+        << QStringLiteral("le fichier à remplacer n'a pas pu aller à la corbeille");
+    QTest::newRow("pseudo-file whose size says 0")
+        << "/proc/version" << QStringLiteral("ce n'est pas un fichier ordinaire");
+    QTest::newRow("pseudo-file that never ends")
+        << "/proc/self/pagemap" << QStringLiteral("ce n'est pas un fichier ordinaire");
+    QTest::newRow("attribute of the kernel")
+        << "/sys/kernel/address_bits" << QStringLiteral("ce n'est pas un fichier ordinaire");
 }
 
 void TestCopyFile::refusesAndChangesNothing()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, why);
     QTemporaryDir tmp;
     const QString root = tmp.path();
     // Readable by the ordinary user that one row runs as.
@@ -432,6 +453,7 @@ void TestCopyFile::refusesAndChangesNothing()
     const qint64 elapsed = timer.elapsed();
 
     QCOMPARE(result, false);
+    QCOMPARE(kit_FILE::WhyCopyFailed(), why);
     QCOMPARE(snapshot(root), before);
     QCOMPARE(trashEntryCount(), trashedBefore);
     QVERIFY2(elapsed < 5000, "a refusal comes at once");

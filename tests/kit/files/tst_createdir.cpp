@@ -35,7 +35,12 @@ struct FakeFolders {
     }
 };
 
-const QString failure = QStringLiteral("Echec de création du dossier \r\n\r\nDOSSIER=\"%1\"");
+// The design's text, then why. %1: the full path.
+QString failure(const QString &why)
+{
+    return QStringLiteral("Echec de création du dossier \r\n\r\nDOSSIER=\"%1\"\r\n\r\n(") + why +
+           u')';
+}
 
 } // namespace
 
@@ -126,13 +131,20 @@ void TestCreateDir::createDir_data()
     QTest::newRow("link to a folder") << "linkToFolder/" << true << "" << QStringList{};
     QTest::newRow("three missing levels")
         << "a/b/c/" << true << "" << QStringList{"a", "a/b", "a/b/c"};
-    QTest::newRow("a file in the way") << "file" << false << failure << QStringList{};
-    QTest::newRow("a parent that is a file") << "file/sub/" << false << failure << QStringList{};
-    QTest::newRow("a dangling link in the way") << "dangling" << false << failure << QStringList{};
+    const QString taken =
+        QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
+    QTest::newRow("a file in the way") << "file" << false << failure(taken) << QStringList{};
+    QTest::newRow("a parent that is a file")
+        << "file/sub/" << false
+        << failure("un fichier se trouve là où le chemin demande un dossier") << QStringList{};
+    QTest::newRow("a dangling link in the way")
+        << "dangling" << false << failure(taken) << QStringList{};
     QTest::newRow("levels made before a failure stay")
-        << "made/" + QString(300, u'n') + "/x" << false << failure << QStringList{"made"};
+        << "made/" + QString(300, u'n') + "/x" << false << failure("nom trop long")
+        << QStringList{"made"};
     QTest::newRow("a name from bytes that were not UTF-8")
-        << QString::fromUtf8("caf\uFFFD/F/") << false << failure << QStringList{};
+        << QString::fromUtf8("caf\uFFFD/F/") << false << failure("nom de dossier inutilisable")
+        << QStringList{};
 }
 
 void TestCreateDir::createDir()

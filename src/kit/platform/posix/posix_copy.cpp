@@ -27,12 +27,23 @@
 
 namespace kit_Platform {
 
+using kit_Platform::CopyFailure;
 using kit_Platform::Step;
 using kit_Platform::TrashResult;
 using posix::Fd;
 using posix::sameFile;
 
 namespace {
+
+thread_local kit_Platform::CopyFailure t_copyFailure = kit_Platform::CopyFailure::None;
+
+// Told where the system's error alone would not say it (a folder opens and reads as nothing).
+bool failedBecause(kit_Platform::CopyFailure why)
+{
+    t_copyFailure = why;
+    return false;
+}
+
 
 kit_Platform::TestSeams &testSeams()
 {
@@ -409,7 +420,7 @@ private:
     bool m_published = false;
 };
 
-enum class Target { Absent, Replaceable, Refused };
+enum class Target { Absent, Replaceable, Refused, Itself };
 
 // What holds the destination name: nothing, a file (or a link, which is replaced as a link), or
 // something the copy must leave alone: the source itself, a folder, a device.
@@ -420,7 +431,9 @@ Target inspectTarget(int dirFd, const QByteArray &name, const struct stat &sourc
     struct stat pointed = *own;
     if (S_ISLNK(own->st_mode) && ::fstatat(dirFd, name.constData(), &pointed, 0) != 0)
         return errno == ENOENT ? Target::Replaceable : Target::Refused; // a dangling link
-    if (sameFile(pointed, source) || !S_ISREG(pointed.st_mode))
+    if (sameFile(pointed, source))
+        return Target::Itself;
+    if (!S_ISREG(pointed.st_mode))
         return Target::Refused;
     return Target::Replaceable;
 }
@@ -514,8 +527,9 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
             return false;
         struct stat there {};
         const Target target = inspectTarget(dirFd, name, before, &there);
-        if (target == Target::Refused)
-            return false;
+        if (target == Target::Refused || target == Target::Itself)
+            return failedBecause(target == Target::Itself ? CopyFailure::Itself
+                                                          : CopyFailure::NameTaken);
         if (target == Target::Absent) // gone meanwhile
             continue;
         // The journal hears of the copy before what it replaces, though the copy has no file
@@ -533,7 +547,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         case TrashResult::NotTheFileRead:
             break;
         case TrashResult::Failed:
-            return false;
+            return failedBecause(CopyFailure::ReplacedKept);
         }
     }
     if (!copy)
@@ -646,8 +660,36 @@ void removeStaleTemporaries(const QString &folder)
     ::closedir(listing);
 }
 
+namespace {
+
+bool copyFileHere(const QString &source, const QString &destination,
+                  kit_Platform::FileIdentity *read, const kit_Platform::CopyHooks *hooks,
+                  kit_Platform::FileIdentity *publishedAs);
+
+} // namespace
+
+kit_Platform::CopyFailure lastCopyFailure()
+{
+    return t_copyFailure;
+}
+
 bool copyFile(const QString &source, const QString &destination, kit_Platform::FileIdentity *read,
               const kit_Platform::CopyHooks *hooks, kit_Platform::FileIdentity *publishedAs)
+{
+    t_copyFailure = CopyFailure::None;
+    errno = 0;
+    if (copyFileHere(source, destination, read, hooks, publishedAs))
+        return true;
+    if (t_copyFailure == CopyFailure::None)
+        t_copyFailure = posix::failureOf(errno);
+    return false;
+}
+
+namespace {
+
+bool copyFileHere(const QString &source, const QString &destination,
+                  kit_Platform::FileIdentity *read, const kit_Platform::CopyHooks *hooks,
+                  kit_Platform::FileIdentity *publishedAs)
 {
     const QString fileName = kit::fileNamePart(destination, kit::nativePathStyle);
     if (fileName.isEmpty() || kit::isDotName(fileName))
@@ -661,14 +703,22 @@ bool copyFile(const QString &source, const QString &destination, kit_Platform::F
     // Looked at before opening, so that a device is never opened at all; opening without
     // blocking keeps a FIFO from waiting for a writer if it was swapped in meanwhile.
     struct stat before {};
-    if (::stat(sourcePath.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+    const auto notRegular = [&] {
+        return failedBecause(S_ISDIR(before.st_mode) ? CopyFailure::IsFolder
+                                                     : CopyFailure::NotRegular);
+    };
+    if (::stat(sourcePath.constData(), &before) != 0)
         return false;
+    if (!S_ISREG(before.st_mode))
+        return notRegular();
     Fd in(::open(sourcePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!in || ::fstat(in.get(), &before) != 0 || !S_ISREG(before.st_mode))
+    if (!in || ::fstat(in.get(), &before) != 0)
         return false;
+    if (!S_ISREG(before.st_mode))
+        return notRegular();
     const FileSystemFacts sourceFs = factsByDevice().of(before.st_dev, in.get());
     if (sourceFs.pseudo)
-        return false;
+        return failedBecause(CopyFailure::NotRegular);
     // Below that, the kernel's read-ahead alone reads the whole file in a few steps.
     if (before.st_size >= (off_t(1) << 20))
         ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -679,8 +729,10 @@ bool copyFile(const QString &source, const QString &destination, kit_Platform::F
         return false;
     const FileSystemFacts targetFs = factsByDevice().of(dirStat.st_dev, dir.get());
     struct stat there {};
-    if (inspectTarget(dir.get(), name, before, &there) == Target::Refused)
-        return false;
+    if (const Target target = inspectTarget(dir.get(), name, before, &there);
+        target == Target::Refused || target == Target::Itself)
+        return failedBecause(target == Target::Itself ? CopyFailure::Itself
+                                                      : CopyFailure::NameTaken);
 
     // The usual file systems take an unnamed file, and never need to know more.
     std::optional<TemporaryFile> temp(std::in_place, dir.get());
@@ -721,7 +773,7 @@ bool copyFile(const QString &source, const QString &destination, kit_Platform::F
     struct stat after {};
     if (::fstat(in.get(), &after) != 0 || after.st_size != before.st_size ||
         !sameTime(after.st_mtim, before.st_mtim))
-        return false;
+        return failedBecause(CopyFailure::Changed);
     const kit_Platform::FileIdentity sourceRead = versionRead(before);
     if (hooks && hooks->publishing) {
         struct stat copy {};
@@ -747,8 +799,9 @@ bool copyFile(const QString &source, const QString &destination, kit_Platform::F
         if (outcome == Publish::Failed)
             return false;
         const Target target = inspectTarget(dir.get(), name, before, &there);
-        if (target == Target::Refused)
-            return false;
+        if (target == Target::Refused || target == Target::Itself)
+            return failedBecause(target == Target::Itself ? CopyFailure::Itself
+                                                          : CopyFailure::NameTaken);
         if (target == Target::Absent) // gone meanwhile
             continue;
         posix::reachStep(Step::DestinationLookedAt);
@@ -760,10 +813,12 @@ bool copyFile(const QString &source, const QString &destination, kit_Platform::F
         case TrashResult::NotTheFileRead: // replaced meanwhile: looked at again
             break;
         case TrashResult::Failed:
-            return false;
+            return failedBecause(CopyFailure::ReplacedKept);
         }
     }
-    return false;
+    return failedBecause(CopyFailure::NameTaken);
 }
+
+} // namespace
 
 } // namespace kit_Platform

@@ -164,6 +164,9 @@ kit_Platform::TrashResult moveToTrashAs(const QString &path,
                                         const kit_Platform::FileIdentity &expected,
                                         const QByteArray &shownName);
 
+// What an error number means for a copy or a folder made.
+kit_Platform::CopyFailure failureOf(int error);
+
 // The file system the home trash is on, or will be on once made; empty when no folder on its
 // path exists.
 std::optional<dev_t> homeTrashDevice();

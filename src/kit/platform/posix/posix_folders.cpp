@@ -1,4 +1,5 @@
 #include "kit_Platform.h"
+#include "posix_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,9 +56,49 @@ QString perUserStateFolder()
            QStringLiteral("/rangeur/");
 }
 
-bool makeFolder(const QString &path)
+bool makeFolder(const QString &path, CopyFailure *why)
 {
-    return ::mkdir(QFile::encodeName(path).constData(), 0777) == 0;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+        return true;
+    // Something already has the name: a file, or a link, where a folder is needed.
+    if (why)
+        *why = errno == EEXIST ? CopyFailure::NotAFolder : posix::failureOf(errno);
+    return false;
 }
+
+namespace posix {
+
+kit_Platform::CopyFailure failureOf(int error)
+{
+    using kit_Platform::CopyFailure;
+    switch (error) {
+    case ENOENT:
+        return CopyFailure::NotFound;
+    case EACCES:
+    case EPERM:
+        return CopyFailure::Denied;
+    case ENOSPC:
+    case EDQUOT:
+        return CopyFailure::NoSpace;
+    case EROFS:
+        return CopyFailure::ReadOnly;
+    case EFBIG:
+        return CopyFailure::TooLarge;
+    case EISDIR:
+        return CopyFailure::IsFolder;
+    case ENOTDIR:
+        return CopyFailure::NotAFolder;
+    case ENAMETOOLONG:
+        return CopyFailure::NameTooLong;
+    case EIO:
+        return CopyFailure::InputOutput;
+    case EEXIST:
+        return CopyFailure::NameTaken;
+    default:
+        return CopyFailure::Other;
+    }
+}
+
+} // namespace posix
 
 } // namespace kit_Platform
