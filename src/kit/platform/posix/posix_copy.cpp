@@ -44,7 +44,6 @@ bool failedBecause(kit_Platform::CopyFailure why)
     return false;
 }
 
-
 kit_Platform::TestSeams &testSeams()
 {
     static kit_Platform::TestSeams seams;
