@@ -131,8 +131,7 @@ void TestCreateDir::createDir_data()
     QTest::newRow("link to a folder") << "linkToFolder/" << true << "" << QStringList{};
     QTest::newRow("three missing levels")
         << "a/b/c/" << true << "" << QStringList{"a", "a/b", "a/b/c"};
-    const QString taken =
-        QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
+    const QString taken = QStringLiteral("un fichier se trouve là où le chemin demande un dossier");
     QTest::newRow("a file in the way") << "file" << false << failure(taken) << QStringList{};
     QTest::newRow("a parent that is a file")
         << "file/sub/" << false
