@@ -412,6 +412,21 @@ class InstallWithoutPackage(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        # The user must reach the build and the sources, wherever this copy was cloned: folders
+        # above them that only root may pass through (a clone into `mktemp -d`) are opened to
+        # passing, not to reading, until the test ends.
+        cls.opened = []
+        for tree in (BUILD, SOURCE):
+            folder = os.path.realpath(tree)
+            while True:
+                mode = os.stat(folder).st_mode
+                if not mode & 0o001:
+                    os.chmod(folder, mode | 0o001)
+                    cls.opened.append((folder, mode))
+                if folder == "/":
+                    break
+                folder = os.path.dirname(folder)
+        cls.addClassCleanup(cls.close_folders)
         # What the install copies besides the program is made by the build: gone, it must come
         # back with the program alone.
         for path in (os.path.join(BUILD, "desktop", "icons"),
@@ -444,6 +459,11 @@ class InstallWithoutPackage(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.home, True)
+
+    @classmethod
+    def close_folders(cls):
+        for folder, mode in reversed(cls.opened):
+            os.chmod(folder, mode & 0o7777)
 
     def test_every_file_is_installed_for_the_user(self):
         for relative in ("bin/rangeur",
