@@ -49,7 +49,7 @@ bool TForm1::Dispatch(const std::function<void()> &work)
         work();
         return true;
     } catch (const std::exception &e) {
-        kit_Dialogs::ShowErrorBox(kit::errorMessage(e));
+        kit_Dialogs::ShowErrorBox(kit::errorMessage(e), kit::errorReason(e));
     }
     return false;
 }

@@ -112,8 +112,8 @@ void TForm1::btnOKClick(QObject *)
     if (journal.failed())
         kit_Dialogs::ShowWarning(
             QStringLiteral("Impossible d'écrire le journal de ce rangement dans %1 : il ne pourra "
-                           "pas être annulé en entier.")
-                .arg(kit_Journal::folder()));
+                           "pas être annulé en entier.\r\n\r\n(%2)")
+                .arg(kit_Journal::folder(), journal.whyFailed()));
 
     // A folder that could not be made is neither opened nor remembered: it does not exist.
     if (targetThere && chk_OPEN->isChecked())

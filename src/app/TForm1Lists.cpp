@@ -38,7 +38,7 @@ template <typename List> bool loadListFile(List *list, const QString &path)
         list->LoadFromFile(path);
         return true;
     } catch (const kit::Error &e) {
-        kit_Dialogs::ShowErrorBox(e.message());
+        kit_Dialogs::ShowErrorBox(e.message(), e.reason());
         return false;
     }
 }

@@ -26,7 +26,7 @@ void TForm1::INI_GETExecute(QObject *)
     try {
         stored = kit_ini::LoadFormPos(this);
     } catch (const kit::Error &e) {
-        kit_Dialogs::ShowErrorBox(e.message());
+        kit_Dialogs::ShowErrorBox(e.message(), e.reason());
     }
     // Before the first show the frame is unknown, so the stored outer bounds went to the inside;
     // they are taken back once the desktop has framed the window. A platform that tells no

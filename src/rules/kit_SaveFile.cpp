@@ -8,38 +8,66 @@
 
 namespace kit {
 
+namespace {
+
+// Qt reports the reason as text only; the number behind it is the system's last error, read at
+// once, so that the caller can word it in the user's language.
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+ReadResult readFailure(const QFile &file, int error)
+{
+    return {true, false, {}, file.errorString(), error};
+}
+
+SaveResult saveFailure(const QString &text, int error)
+{
+    return {false, text, error};
+}
+
+} // namespace
+
 ReadResult readWholeFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return {false, true, {}, {}};
-    if (!info.isFile())
-        return {
-            true, false, {}, QString::fromLocal8Bit(std::strerror(info.isDir() ? EISDIR : EINVAL))};
+        return {false, true, {}, {}, 0};
+    if (!info.isFile()) {
+        const int error = info.isDir() ? EISDIR : EINVAL;
+        return {true, false, {}, systemText(error), error};
+    }
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        return {true, false, {}, file.errorString()};
+        return readFailure(file, errno);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {true, false, {}, file.errorString()};
-    return {true, true, std::move(data), {}};
+        return readFailure(file, errno);
+    return {true, true, std::move(data), {}, 0};
 }
 
 SaveResult saveWholeFile(const QString &path, const QByteArray &data)
 {
+    // Qt words this one itself, with no system error behind it.
+    if (QFileInfo(path).isDir())
+        return saveFailure(systemText(EISDIR), EISDIR);
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
+        return saveFailure(file.errorString(), errno);
     // Qt 6.4's commit() can miss a failure of the data still in its buffer and publish an empty
     // file, so the buffer is flushed and checked first.
     if (file.write(data) != data.size() || !file.flush()) {
+        const int error = errno;
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {false, reason};
+        return saveFailure(reason, error);
     }
     if (!file.commit())
-        return {false, file.errorString()};
-    return {true, {}};
+        return saveFailure(file.errorString(), errno);
+    return {true, {}, 0};
 }
 
 SaveResult saveWholeFileIfChanged(const QString &path, const QByteArray &data)
@@ -49,7 +77,7 @@ SaveResult saveWholeFileIfChanged(const QString &path, const QByteArray &data)
     if (info.isFile() && info.size() == data.size()) {
         const ReadResult present = readWholeFile(path);
         if (present.ok && present.data == data)
-            return {true, {}};
+            return {true, {}, 0};
     }
     return saveWholeFile(path, data);
 }

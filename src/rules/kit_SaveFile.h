@@ -7,14 +7,16 @@ namespace kit {
 
 struct SaveResult {
     bool ok = false;
-    QString errorText; // the system's reason when it failed, for the caller's own message
+    QString errorText;   // the system's reason when it failed, for the caller's own message
+    int systemError = 0; // the system's error number when it failed, 0 when unknown
 };
 
 struct ReadResult {
     bool exists = false;
-    bool ok = false;   // also true for a file that does not exist: there is nothing to read
-    QByteArray data;   // empty unless ok
-    QString errorText; // the system's reason when it failed
+    bool ok = false;     // also true for a file that does not exist: there is nothing to read
+    QByteArray data;     // empty unless ok
+    QString errorText;   // the system's reason when it failed
+    int systemError = 0; // the system's error number when it failed, 0 when unknown
 };
 
 // Reads a file of our own whole. Only a regular file is read: a FIFO would block the window and

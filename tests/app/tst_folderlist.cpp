@@ -174,10 +174,9 @@ void TestFolderList::writeFailureEndsTheRunBeforeAnythingIsMade()
     window.show();
     window.btnOK->click();
     QCOMPARE(boxes().shown.size(), 1);
-    const QString prefix =
-        QStringLiteral("Impossible de créer le fichier \"") + listFile() + QStringLiteral("\". ");
-    QVERIFY2(boxes().texts()[0].startsWith(prefix), qPrintable(boxes().texts()[0]));
-    QVERIFY2(boxes().texts()[0].size() > prefix.size() + 1, "the system's reason follows");
+    QCOMPARE(boxes().texts()[0], QStringLiteral("Impossible de créer le fichier \"") + listFile() +
+                                     QStringLiteral("\". Un fichier se trouve là où le chemin "
+                                                    "demande un dossier."));
     QCOMPARE(window.EDIT_DOSSIER->entries(), QStringList{"F"}); // added before the write failed
     QCOMPARE(m_balloons.size(), 0);
     QVERIFY2(!QFileInfo::exists(path(QStringLiteral("out"))), "no folder is made");

@@ -425,9 +425,16 @@ void TestSettings::restoredNameIsSelected()
 void TestSettings::settingsThatCannotBeWritten_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("the settings file is a folder") << "folder";
-    QTest::newRow("the program's folder is under a regular file") << "under file";
-    QTest::newRow("a read-only mount") << "read-only";
+    QTest::addColumn<QString>("reason"); // the box's last line
+    QTest::newRow("the settings file is a folder") << "folder"
+                                                   << "c'est un dossier";
+    QTest::newRow("the program's folder is under a regular file")
+        << "under file"
+        << "un fichier se trouve là où le chemin demande un dossier";
+    QTest::newRow("a read-only mount") << "read-only"
+                                       << "disque en lecture seule";
+    QTest::newRow("a full disk") << "full"
+                                 << "disque plein";
 }
 
 // The error box, the window stays open and each close fails alike; nothing after the failed
@@ -435,6 +442,7 @@ void TestSettings::settingsThatCannotBeWritten_data()
 void TestSettings::settingsThatCannotBeWritten()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, reason);
     std::unique_ptr<Tmpfs> mount;
     if (fault == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(iniPath()));
@@ -448,14 +456,18 @@ void TestSettings::settingsThatCannotBeWritten()
         mount = std::make_unique<Tmpfs>(folder, "size=64k");
         if (!mount->isMounted())
             QSKIP(qPrintable("cannot mount a tmpfs: " + mount->errorText()));
-        QVERIFY(mount->remountReadOnly());
+        if (fault == QLatin1String("full"))
+            QVERIFY(fillUp(folder));
+        else
+            QVERIFY(mount->remountReadOnly());
         kit_ini::setAppDirForTests(folder);
     }
     start();
     QVERIFY(boxes().shown.isEmpty());
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
-    const QString error = QStringLiteral("Impossible d'écrire dans %1.").arg(iniPath());
+    const QString error =
+        QStringLiteral("Impossible d'écrire dans %1.\r\n\r\n(%2)").arg(iniPath(), reason);
     QVERIFY(!form().close());
     QVERIFY(form().isVisible());
     QCOMPARE(boxes().texts(), QStringList{error});

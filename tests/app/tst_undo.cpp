@@ -969,8 +969,11 @@ void TestUndo::journalThatCannotBeWrittenDoesNotStopTheRun()
     QCOMPARE(readAll(path("out/F/a.txt")), QByteArray("a"));
     QVERIFY(!QFileInfo::exists(path("in/a.txt")));
     QCOMPARE(m_window.boxes().shown.size(), 1);
-    QVERIFY2(m_window.boxes().shown[0].text.startsWith("Impossible d'écrire le journal"),
-             qPrintable(m_window.boxes().shown[0].text));
+    const QString text = m_window.boxes().shown[0].text;
+    QVERIFY2(text.startsWith("Impossible d'écrire le journal"), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(
+                 "\r\n\r\n(un fichier se trouve là où le chemin demande un dossier)")),
+             qPrintable(text));
 }
 
 void TestUndo::renamedFolderIsFollowed_data()

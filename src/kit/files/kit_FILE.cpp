@@ -73,6 +73,17 @@ QString WhyFailed(kit_Platform::CopyFailure why)
     return QStringLiteral("erreur inattendue");
 }
 
+QString WhySystemFailed(int error, const QString &systemText)
+{
+    using kit_Platform::CopyFailure;
+    const CopyFailure why = kit_Platform::failureOfSystemError(error);
+    if (why == CopyFailure::Other && !systemText.isEmpty())
+        return systemText;
+    // Our own files are never made over a name in use: what holds the name is a file where
+    // a folder on the way was to be made.
+    return WhyFailed(why == CopyFailure::NameTaken ? CopyFailure::NotAFolder : why);
+}
+
 QStringList LinksBeforeTheirTargets(const QStringList &files)
 {
     if (files.size() < 2)

@@ -35,6 +35,9 @@ bool CopyFileOver(const QString &source, const QString &destination, FileIdentit
 QString WhyCopyFailed();
 // A copy's or a folder's failure in French.
 QString WhyFailed(kit_Platform::CopyFailure why);
+// A failed read or write of a file of our own in French, from the system's error number;
+// `systemText`, the system's own words, where the number says nothing we word.
+QString WhySystemFailed(int error, const QString &systemText = {});
 
 // While one lives on a thread, the copies and trashes made there keep the folders they work in
 // open from one file to the next: a run moves its files from one folder into another, and

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 namespace kit_Journal {
 
@@ -127,8 +128,11 @@ RunJournal::~RunJournal() = default;
 bool RunJournal::open()
 {
     const QString &dir = m_folder;
-    if (!QDir().mkpath(dir))
+    errno = 0;
+    if (!QDir().mkpath(dir)) {
+        m_error = errno;
         return false;
+    }
     // Named by the time in UTC, so that the names sort as the runs began.
     const QString stem = dir + nameTime(dir).toString(kNameTime) + u'-' +
                          QString::number(QCoreApplication::applicationPid());
@@ -138,8 +142,10 @@ bool RunJournal::open()
         // Locked before it has its name: an undo never finds it empty and unlocked, which it
         // would take for a damaged journal.
         auto file = std::make_unique<QFile>(path + kNewSuffix);
+        errno = 0;
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered |
                         QIODevice::NewOnly)) {
+            m_error = errno;
             if (!file->exists())
                 return false; // not a name already taken: the folder takes no file
             continue;
@@ -172,8 +178,11 @@ void RunJournal::write(const kit::JournalRecord &r)
         }
         bytes.prepend(m_opening);
     }
-    if (!writeWhole(*m_file, bytes))
+    errno = 0;
+    if (!writeWhole(*m_file, bytes)) {
+        m_error = errno;
         m_failed = true;
+    }
 }
 
 void RunJournal::copying(int file, const QString &source, const kit_FILE::FileIdentity &read,
@@ -217,6 +226,12 @@ bool RunJournal::failed() const
 {
     const std::lock_guard lock(m_mutex);
     return m_failed;
+}
+
+QString RunJournal::whyFailed() const
+{
+    const std::lock_guard lock(m_mutex);
+    return kit_FILE::WhySystemFailed(m_error);
 }
 
 QString RunJournal::path() const
@@ -290,6 +305,7 @@ OpenedJournal openForUndo(const QString &path)
 
 bool append(OpenedJournal &journal, const kit::JournalRecord &record)
 {
+    errno = 0; // what the caller reads when it failed
     return journal.file && writeWhole(*journal.file, kit::journalLine(record));
 }
 

@@ -46,6 +46,8 @@ public:
     void kept(int file, const kit_FILE::FileIdentity &copy) override;
 
     bool failed() const;
+    // Why, in French, once failed().
+    QString whyFailed() const;
     // The journal's file, once it has one.
     QString path() const;
 
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<QFile> m_file;
     QString m_path;
     bool m_failed = false;
+    int m_error = 0; // the system's error number behind the failure, when it gave one
 };
 
 // The journals there are, newest first.

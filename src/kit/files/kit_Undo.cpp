@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
+#include <cerrno>
 #include <memory>
 
 namespace kit_Undo {
@@ -332,16 +333,19 @@ public:
         if (m_progressLost)
             m_report.notes << QStringLiteral(
                                   "Impossible d'écrire dans %1 : une nouvelle annulation "
-                                  "reprendrait ce rangement.")
-                                  .arg(m_pending.journal.path);
+                                  "reprendrait ce rangement. (%2)")
+                                  .arg(m_pending.journal.path,
+                                       kit_FILE::WhySystemFailed(m_progressError));
         return m_report;
     }
 
 private:
     void note(bool written)
     {
-        if (!written)
+        if (!written && !m_progressLost) {
             m_progressLost = true;
+            m_progressError = errno;
+        }
     }
 
     void refuse(const QString &path, const QString &why)
@@ -636,6 +640,7 @@ private:
     TrashIndex m_trash;
     Report m_report;
     bool m_progressLost = false;
+    int m_progressError = 0; // the system's error number behind the first lost note
 };
 
 } // namespace

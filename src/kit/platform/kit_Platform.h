@@ -37,6 +37,8 @@ bool copyFile(const QString &source, const QString &destination, FileIdentity *r
               const CopyHooks *hooks, FileIdentity *published);
 // Why the last copyFile on this thread failed.
 CopyFailure lastCopyFailure();
+// The failure a system error number stands for.
+CopyFailure failureOfSystemError(int error);
 // Counts the kit_FILE::KeepFolders scopes on this thread; the last one's end closes the folders.
 void keepFolders(bool begin);
 // Removes the hidden temporary files that copies into the folder left when they were killed

@@ -2,13 +2,13 @@
 
 #include "kit_Dialogs.h"
 #include "kit_Error.h"
+#include "kit_FILE.h"
 #include "kit_SaveFile.h"
 #include "kit_Text.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <cerrno>
-#include <cstring>
 
 namespace kit_LISTES {
 
@@ -51,12 +51,21 @@ bool AddToJvCombo(QComboBox *box, const QString &text, bool upperCase, bool anno
 
 namespace {
 
+// The reason ends the sentence the message began, as a sentence of its own.
+QString sentence(QString reason)
+{
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return reason;
+}
+
 QByteArray readListBytes(const QString &path)
 {
     const kit::ReadResult read = kit::readWholeFile(path);
     if (!read.exists || !read.ok) {
         const QString reason =
-            read.exists ? read.errorText : QString::fromLocal8Bit(std::strerror(ENOENT));
+            sentence(read.exists ? kit_FILE::WhySystemFailed(read.systemError, read.errorText)
+                                 : kit_FILE::WhySystemFailed(ENOENT));
         throw kit::Error(
             QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(path, reason));
     }
@@ -81,7 +90,8 @@ void writeListFile(const QString &path, const QStringList &entries, kit::ListEnc
         kit::saveWholeFileIfChanged(path, kit::encodeListFile(entries, encoding));
     if (!result.ok)
         throw kit::Error(QStringLiteral("Impossible de créer le fichier \"%1\". %2")
-                             .arg(path, result.errorText));
+                             .arg(path, sentence(kit_FILE::WhySystemFailed(result.systemError,
+                                                                           result.errorText))));
 }
 
 } // namespace kit_LISTES

@@ -1,6 +1,7 @@
 #include "kit_ini.h"
 
 #include "kit_Error.h"
+#include "kit_FILE.h"
 #include "kit_IniText.h"
 #include "kit_IniValues.h"
 #include "kit_Paths.h"
@@ -34,15 +35,6 @@ QString fileOrDefault(const QString &path)
     return path.isEmpty() ? GetIniPath() : path;
 }
 
-// The file's content; empty when it does not exist. Empty too, and false, when it exists but
-// cannot be read.
-bool readFile(const QString &path, QByteArray &bytes)
-{
-    kit::ReadResult read = kit::readWholeFile(path);
-    bytes = std::move(read.data);
-    return read.ok;
-}
-
 // The files written under the WriteBatch alive, if any: as read, and as they now stand.
 struct PendingFile {
     QString path;
@@ -71,15 +63,18 @@ std::optional<QString> storedValue(const QString &section, const QString &key, c
 {
     if (const PendingFile *pending = pendingFile(fileOrDefault(path)))
         return pending->ini.value(section, key);
-    QByteArray bytes;
-    if (!readFile(fileOrDefault(path), bytes))
+    const kit::ReadResult read = kit::readWholeFile(fileOrDefault(path));
+    if (!read.ok)
         return std::nullopt;
-    return kit::IniText::fromBytes(bytes).value(section, key);
+    return kit::IniText::fromBytes(read.data).value(section, key);
 }
 
-[[noreturn]] void cannotWrite(const QString &path)
+// `error` and `systemText`: what the system said, when it said something.
+[[noreturn]] void cannotWrite(const QString &path, int error = 0, const QString &systemText = {})
 {
-    throw kit::Error(QStringLiteral("Impossible d'écrire dans %1").arg(path));
+    const QString reason =
+        error || !systemText.isEmpty() ? kit_FILE::WhySystemFailed(error, systemText) : QString();
+    throw kit::Error(QStringLiteral("Impossible d'écrire dans %1").arg(path), reason);
 }
 
 int wholeNumber(const QString &field)
@@ -158,10 +153,11 @@ void IniWriteString(const QString &section, const QString &key, const QString &v
             cannotWrite(file);
         return;
     }
-    QByteArray bytes;
+    kit::ReadResult read = kit::readWholeFile(file);
     // A file that cannot be read is never replaced by one holding only this value.
-    if (!readFile(file, bytes))
-        cannotWrite(file);
+    if (!read.ok)
+        cannotWrite(file, read.systemError, read.errorText);
+    QByteArray bytes = std::move(read.data);
     kit::IniText ini = kit::IniText::fromBytes(bytes);
     if (!ini.setValue(section, key, value))
         cannotWrite(file);
@@ -174,8 +170,8 @@ void IniWriteString(const QString &section, const QString &key, const QString &v
     const QByteArray text = ini.toBytes();
     if (text == bytes)
         return;
-    if (!kit::saveWholeFile(file, text).ok)
-        cannotWrite(file);
+    if (const kit::SaveResult saved = kit::saveWholeFile(file, text); !saved.ok)
+        cannotWrite(file, saved.systemError, saved.errorText);
 }
 
 WriteBatch::WriteBatch()
@@ -195,8 +191,10 @@ void WriteBatch::commit()
     std::swap(files, *pendingFiles());
     for (const PendingFile &file : files) {
         const QByteArray text = file.ini.toBytes();
-        if (text != file.read && !kit::saveWholeFile(file.path, text).ok)
-            cannotWrite(file.path);
+        if (text == file.read)
+            continue;
+        if (const kit::SaveResult saved = kit::saveWholeFile(file.path, text); !saved.ok)
+            cannotWrite(file.path, saved.systemError, saved.errorText);
     }
 }
 

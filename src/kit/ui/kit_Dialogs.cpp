@@ -174,9 +174,12 @@ void ShowReport(const QString &text, const QString &details)
             details});
 }
 
-void ShowErrorBox(const QString &message)
+void ShowErrorBox(const QString &message, const QString &reason)
 {
-    runBox({TMsgDlgType::mtError, kit::programTitle(), kit::errorBoxText(message), mbOK, mbOK});
+    QString text = kit::errorBoxText(message);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n(") + reason + u')';
+    runBox({TMsgDlgType::mtError, kit::programTitle(), text, mbOK, mbOK});
 }
 
 void setResponder(Responder r)

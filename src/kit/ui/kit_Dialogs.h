@@ -23,8 +23,8 @@ struct BoxRequest {
 };
 
 // The generic box: Enter presses the default button, Escape presses "Annuler" or "Non" when the
-// box has it and "OK" otherwise, the close button gives mrCancel (mrNo in a box of Oui and Non). While a quit request is pending it
-// returns mrCancel at once without showing anything.
+// box has it and "OK" otherwise, the close button gives mrCancel (mrNo in a box of Oui and Non).
+// While a quit request is pending it returns mrCancel at once without showing anything.
 TModalResult MessageDlg(const QString &text, TMsgDlgType kind, TMsgDlgButtons buttons,
                         TMsgDlgBtn defaultButton = mbOK);
 
@@ -37,8 +37,9 @@ bool AskYesNo(const QString &text);
 // An information box whose details (a long list) are shown on demand.
 void ShowReport(const QString &text, const QString &details);
 // The box in which an escaped error is shown: the application title as caption, the error
-// icon, "OK", and the message with a full stop added where it lacks one.
-void ShowErrorBox(const QString &message);
+// icon, "OK", and the message with a full stop added where it lacks one; then the reason, when
+// known, in brackets on a line of its own.
+void ShowErrorBox(const QString &message, const QString &reason = {});
 
 QString captionOf(TMsgDlgType kind);
 

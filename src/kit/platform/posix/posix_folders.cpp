@@ -101,4 +101,9 @@ kit_Platform::CopyFailure failureOf(int error)
 
 } // namespace posix
 
+CopyFailure failureOfSystemError(int error)
+{
+    return posix::failureOf(error);
+}
+
 } // namespace kit_Platform
