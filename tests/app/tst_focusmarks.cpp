@@ -5,9 +5,12 @@
 // tab), not underline it.
 #include "TForm1.h"
 #include "WindowFixture.h"
+#include "kit_Browse.h"
 #include "kit_Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -49,9 +52,14 @@ Mark markBetween(const QImage &before, const QImage &after, const QRect &area)
     Mark mark;
     const QRect r = area.intersected(before.rect());
     const auto changed = [&](int x, int y) { return before.pixel(x, y) != after.pixel(x, y); };
+    // A change no eye can see (an icon drawn again a shade off) is no part of the mark, nor
+    // what the mark is seen against.
+    const auto seenChanged = [&](int x, int y) {
+        return contrast(before.pixel(x, y), after.pixel(x, y)) >= 1.15;
+    };
     for (int y = r.top(); y <= r.bottom(); ++y) {
         for (int x = r.left(); x <= r.right(); ++x) {
-            if (!changed(x, y))
+            if (!seenChanged(x, y))
                 continue;
             bool strong = true;
             for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
@@ -100,6 +108,49 @@ QString judge(const QImage &before, const QImage &after, const QRect &area, cons
         .arg(mark.strongSpan.height());
 }
 
+// The control focused from the keyboard in WINDOW, after no control had the focus: what fails
+// to show it, or nothing.
+QString focusFault(QWidget *window, QWidget *control)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (!QTest::qWaitFor([] { return !QApplication::focusWidget(); }))
+        return QStringLiteral("the focus could not be cleared");
+    const QImage before = window->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([&] { return control->hasFocus(); }))
+        return QStringLiteral("%1 takes no focus").arg(control->objectName());
+    const QImage after = window->grab().toImage();
+    // The control and a few pixels around it, where a frame may be drawn; on the strip, the
+    // current tab, the one to be seen as focused.
+    // A drop-down whose inner line takes its focus is seen whole.
+    const QWidget *shown = control;
+    if (qobject_cast<const QLineEdit *>(control) && control->parentWidget() &&
+        control->parentWidget()->focusProxy() == control)
+        shown = control->parentWidget();
+    QRect area(shown->mapTo(window, QPoint(0, 0)), shown->size());
+    if (const auto *strip = qobject_cast<const QTabBar *>(control)) {
+        const QRect tab = strip->tabRect(strip->currentIndex());
+        area = QRect(strip->mapTo(window, tab.topLeft()), tab.size());
+    }
+    const QString name = shown->objectName().isEmpty()
+                             ? QString::fromLatin1(shown->metaObject()->className())
+                             : shown->objectName();
+    return judge(before, after, area, name);
+}
+
+// The controls of WINDOW that take the focus from the keyboard, as shown now.
+QList<QWidget *> focusableControls(QWidget *window)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy() && w->window() == window)
+            controls << w;
+    }
+    return controls;
+}
+
 // Where the window differs with the focus on the control and nowhere.
 QRect changedByFocus(TForm1 &form, QWidget *control)
 {
@@ -126,6 +177,7 @@ private slots:
     void everyFocusableControlShowsItsFocus();
     void markFollowsItsControl();
     void boxButtonsShowTheirFocus();
+    void folderChooserShowsItsFocus();
 
 private:
     WindowFixture m_window;
@@ -143,34 +195,8 @@ void TestFocusMarks::everyFocusableControlShowsItsFocus()
     int checked = 0;
     for (int page = 0; page < form.PageControl1->count(); ++page) {
         form.PageControl1->setCurrentIndex(page);
-        QList<QWidget *> controls;
-        for (QWidget *w : form.findChildren<QWidget *>()) {
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-                !w->focusProxy() && w->window() == &form)
-                controls << w;
-        }
-        for (QWidget *control : controls) {
-            if (QWidget *focused = QApplication::focusWidget())
-                focused->clearFocus();
-            QTRY_VERIFY(!QApplication::focusWidget());
-            const QImage before = form.grab().toImage();
-            control->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(control->hasFocus());
-            const QImage after = form.grab().toImage();
-            // The control and a few pixels around it, where a frame may be drawn; on the strip,
-            // the current tab, the one to be seen as focused.
-            const QWidget *shown = control;
-            while (shown->parentWidget() && shown->parentWidget()->focusProxy() == shown)
-                shown = shown->parentWidget();
-            QRect area(shown->mapTo(&form, QPoint(0, 0)), shown->size());
-            if (const auto *strip = qobject_cast<const QTabBar *>(control)) {
-                const QRect tab = strip->tabRect(strip->currentIndex());
-                area = QRect(strip->mapTo(&form, tab.topLeft()), tab.size());
-            }
-            const QString name = shown->objectName().isEmpty()
-                                     ? QString::fromLatin1(shown->metaObject()->className())
-                                     : shown->objectName();
-            if (const QString fault = judge(before, after, area, name); !fault.isEmpty())
+        for (QWidget *control : focusableControls(&form)) {
+            if (const QString fault = focusFault(&form, control); !fault.isEmpty())
                 weak << fault;
             ++checked;
         }
@@ -211,6 +237,29 @@ void TestFocusMarks::markFollowsItsControl()
     QVERIFY2(tab.contains(mark), "the mark stayed on the tab that lost the focus");
 }
 
+// The folder chooser wears the window's theme: its controls show the focus as the window's do.
+void TestFocusMarks::folderChooserShowsItsFocus()
+{
+    kit_Browse::setResponder({});
+    QStringList weak;
+    int checked = 0;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *chooser = QApplication::activeModalWidget();
+        QVERIFY(chooser);
+        QVERIFY(QTest::qWaitForWindowActive(chooser));
+        chooser->setAttribute(Qt::WA_KeyboardFocusChange);
+        for (QWidget *control : focusableControls(chooser)) {
+            if (const QString fault = focusFault(chooser, control); !fault.isEmpty())
+                weak << fault;
+            ++checked;
+        }
+        chooser->close();
+    });
+    kit_Browse::BrowseForFolder(nullptr, QStringLiteral("Choisir un dossier"), QDir::homePath());
+    QVERIFY2(checked >= 5, qPrintable(QString::number(checked)));
+    QVERIFY2(weak.isEmpty(), qPrintable("focus hardly seen on: " + weak.join(", ")));
+}
+
 // The boxes' buttons stand on the blue as the window's do.
 void TestFocusMarks::boxButtonsShowTheirFocus()
 {
@@ -223,14 +272,7 @@ void TestFocusMarks::boxButtonsShowTheirFocus()
         QVERIFY(QTest::qWaitForWindowActive(box));
         box->setAttribute(Qt::WA_KeyboardFocusChange);
         for (QPushButton *button : box->findChildren<QPushButton *>()) {
-            if (QWidget *focused = QApplication::focusWidget())
-                focused->clearFocus();
-            const QImage before = box->grab().toImage();
-            button->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY(button->hasFocus());
-            const QImage after = box->grab().toImage();
-            const QRect area(button->mapTo(box, QPoint(0, 0)), button->size());
-            if (const QString fault = judge(before, after, area, button->text()); !fault.isEmpty())
+            if (const QString fault = focusFault(box, button); !fault.isEmpty())
                 weak << fault;
             ++checked;
         }

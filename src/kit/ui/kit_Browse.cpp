@@ -1,6 +1,7 @@
 #include "kit_Browse.h"
 
 #include "kit_App.h"
+#include "kit_FocusRing.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -77,7 +78,10 @@ class ChooserDialog final : public QFileDialog {
 public:
     ChooserDialog(QWidget *parent, const QString &caption, const QString &startFolder, bool centred)
         : QFileDialog(parent, caption, startFolder), m_centred(centred)
-    {}
+    {
+        // Its controls stand on the theme's blue, as the window's do.
+        new TFocusRing(this);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
