@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Start-up to the first painted frame under Xvfb, as whole processes: the real window (built
-# the way main.cpp builds it, three files given) against a plain Qt window with the same
-# controls, style sheet and font. The two alternate round by round; the first round is dropped
-# and the median ratio program/plain is printed with its spread, for the time and for the peak
+# the way main.cpp builds it, three files given) against a bare Qt window with the same kinds of
+# control as Qt draws them by default (no style sheet, no font of its own, no picture), and
+# against the same plain window wearing the program's style sheet and font. The three alternate
+# round by round (the order turns each round); the first round is dropped and the median ratios
+# program/bare and program/themed are printed with their spread, for the time and for the peak
 # memory (max RSS). CALLGRIND=1 adds one instruction count of each.
 #
 #   bench/first_paint.sh
@@ -33,22 +35,35 @@ run() {
     echo "$(((t1 - t0) / 1000)) $(tail -n1 "$work/rss")"
 }
 run_ours() { run "$ours" "$work/app" "$work/a.pdf" "$work/b.pdf" "$work/c.pdf"; }
-run_plain() { run "$plain" "$qss"; }
+run_bare() { run "$plain" --bare; }
+run_themed() { run "$plain" "$qss"; }
 
-times_o=() times_p=() rss_o=() rss_p=() time_ratios=() rss_ratios=()
+times_o=() times_b=() times_t=() rss_o=() rss_b=() rss_t=()
+time_bare=() time_themed=() rss_bare=() rss_themed=()
+sides=(ours bare themed)
 for ((r = 0; r < rounds; r++)); do
-    if ((r % 2)); then p=$(run_plain); o=$(run_ours); else o=$(run_ours); p=$(run_plain); fi
+    declare -A got=()
+    for ((k = 0; k < 3; k++)); do
+        side=${sides[$(((r + k) % 3))]}
+        got[$side]=$(run_"$side")
+    done
     ((r == 0)) && continue
-    read -r to ro <<<"$o"
-    read -r tp rp <<<"$p"
-    times_o+=("$to") times_p+=("$tp") rss_o+=("$ro") rss_p+=("$rp")
-    time_ratios+=("$(ratio "$to" "$tp")") rss_ratios+=("$(ratio "$ro" "$rp")")
+    read -r to ro <<<"${got[ours]}"
+    read -r tb rb <<<"${got[bare]}"
+    read -r tt rt <<<"${got[themed]}"
+    times_o+=("$to") times_b+=("$tb") times_t+=("$tt") rss_o+=("$ro") rss_b+=("$rb") rss_t+=("$rt")
+    time_bare+=("$(ratio "$to" "$tb")") time_themed+=("$(ratio "$to" "$tt")")
+    rss_bare+=("$(ratio "$ro" "$rb")") rss_themed+=("$(ratio "$ro" "$rt")")
 done
 echo "first painted frame over $((rounds - 1)) rounds: program $(thousandths "$(median "${times_o[@]}")") ms," \
-    "plain window $(thousandths "$(median "${times_p[@]}")") ms, median ratio $(median "${time_ratios[@]}")" \
-    "[$(minmax "${time_ratios[@]}")]"
-echo "peak memory: program $(median "${rss_o[@]}") KiB, plain window $(median "${rss_p[@]}") KiB," \
-    "median ratio $(median "${rss_ratios[@]}") [$(minmax "${rss_ratios[@]}")]"
+    "bare window $(thousandths "$(median "${times_b[@]}")") ms," \
+    "themed window $(thousandths "$(median "${times_t[@]}")") ms"
+echo "  program/bare median ratio $(median "${time_bare[@]}") [$(minmax "${time_bare[@]}")]," \
+    "program/themed $(median "${time_themed[@]}") [$(minmax "${time_themed[@]}")]"
+echo "peak memory: program $(median "${rss_o[@]}") KiB, bare window $(median "${rss_b[@]}") KiB," \
+    "themed window $(median "${rss_t[@]}") KiB"
+echo "  program/bare median ratio $(median "${rss_bare[@]}") [$(minmax "${rss_bare[@]}")]," \
+    "program/themed $(median "${rss_themed[@]}") [$(minmax "${rss_themed[@]}")]"
 
 if [ "${CALLGRIND:-0}" = 1 ]; then
     instructions() {
@@ -56,6 +71,8 @@ if [ "${CALLGRIND:-0}" = 1 ]; then
         awk '/^summary:/ { print $2 }' "$work/cg.out"
     }
     io=$(instructions "$ours" "$work/app" "$work/a.pdf" "$work/b.pdf" "$work/c.pdf")
-    ip=$(instructions "$plain" "$qss")
-    echo "instructions: program $io, plain window $ip, ratio $(ratio "$io" "$ip")"
+    ib=$(instructions "$plain" --bare)
+    it=$(instructions "$plain" "$qss")
+    echo "instructions: program $io, bare window $ib (ratio $(ratio "$io" "$ib")), themed window" \
+        "$it (ratio $(ratio "$io" "$it"))"
 fi

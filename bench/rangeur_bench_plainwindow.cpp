@@ -1,7 +1,9 @@
 // The reference for the first painted frame: a plain Qt window with the same controls and texts
 // as the main window, the program's style sheet without its pictures and the same fonts set up
 // the usual way; it ends the process as soon as its first frame has been handed to the display.
-//   rangeur-bench-plainwindow STYLESHEET.qss
+// With --bare in place of the style sheet, the same window as Qt draws it by default: no style
+// sheet, no font of its own.
+//   rangeur-bench-plainwindow STYLESHEET.qss|--bare [--stay]
 #include "ExitAfterFirstPaint.h"
 
 #include <QApplication>
@@ -33,10 +35,13 @@ QFrame *panel(QWidget *parent)
     return frame;
 }
 
+bool bare = false; // no style sheet anywhere
+
 QLabel *yellowLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: rgb(255, 255, 128);"));
+    if (!bare)
+        label->setStyleSheet(QStringLiteral("color: rgb(255, 255, 128);"));
     return label;
 }
 
@@ -45,22 +50,26 @@ QLabel *yellowLabel(const QString &text, QWidget *parent)
 int main(int argc, char *argv[])
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: rangeur-bench-plainwindow STYLESHEET.qss [--stay]\n");
+        std::fprintf(stderr, "usage: rangeur-bench-plainwindow STYLESHEET.qss|--bare [--stay]\n");
         return 2;
     }
     QApplication app(argc, argv);
-    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSize(8);
-    app.setFont(font);
-    QFont bold = font;
+    bare = std::strcmp(argv[1], "--bare") == 0;
+    QFont bold = app.font();
+    if (!bare) {
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSize(8);
+        app.setFont(font);
+        bold = font;
+        QFile sheet(QString::fromLocal8Bit(argv[1]));
+        if (!sheet.open(QIODevice::ReadOnly))
+            return 2;
+        app.setStyle(QStringLiteral("Fusion"));
+        app.setStyleSheet(QString::fromUtf8(sheet.readAll())
+                              .remove(QRegularExpression(QStringLiteral(R"(image:[^;]*;)"))));
+    }
     bold.setBold(true);
-    QFile sheet(QString::fromLocal8Bit(argv[1]));
-    if (!sheet.open(QIODevice::ReadOnly))
-        return 2;
-    app.setStyle(QStringLiteral("Fusion"));
-    app.setStyleSheet(QString::fromUtf8(sheet.readAll())
-                          .remove(QRegularExpression(QStringLiteral(R"(image:[^;]*;)"))));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Création de dossier"));

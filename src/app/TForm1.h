@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -24,6 +25,10 @@ class TImageList;
 namespace kit_FILE {
 class MoveQueue;
 }
+namespace kit_Saving {
+class Background;
+class Batch;
+} // namespace kit_Saving
 
 namespace Unit1 {
 // The root folder saved while "Même dossier" is checked, put back when it is unchecked: the
@@ -148,6 +153,14 @@ private:
     void loadRecentList();
     void saveFolderList();
     void saveRecentList();
+    // Waits for the folder list's write that a run left on its way to the disk.
+    void finishFolderListWrite();
+
+    // While set, saveFolderList() leaves the wait for the disk to a thread of its own
+    // (m_folderListWrite): the run starts meanwhile, and only its first copy to take its name
+    // waits for the list on the disk.
+    bool m_folderListInBackground = false;
+    std::shared_ptr<kit_Saving::Background> m_folderListWrite;
 
     QStringList m_files;
     bool m_okPressStartedRun = false;

@@ -9,6 +9,7 @@
 #include "kit_LISTES.h"
 #include "kit_ListFile.h"
 #include "kit_MoveQueue.h"
+#include "kit_Saving.h"
 #include "kit_Shell.h"
 #include "widgets/TAction.h"
 #include "widgets/TCheckListBox.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -44,7 +46,14 @@ QString sourceKeptText(const kit_FILE::MoveQueue::Outcome &outcome)
 void TForm1::btnOKClick(QObject *)
 {
     const QString name = EDIT_DOSSIER->currentText();
-    AddItem->Execute();
+    {
+        // The list's write is checked here, its wait for the disk left to run with the start
+        // of the work: only the first copy to take its name waits for it (the gate below).
+        m_folderListInBackground = true;
+        const auto back = qScopeGuard([this] { m_folderListInBackground = false; });
+        AddItem->Execute();
+    }
+    const std::shared_ptr<kit_Saving::Background> listWrite = m_folderListWrite;
     if (name.isEmpty()) {
         kit_Dialogs::ShowWarning(
             QStringLiteral("Vous devez donner un NOM DE DOSSIER où ranger le(s) fichier(s)!"));
@@ -85,6 +94,9 @@ void TForm1::btnOKClick(QObject *)
                                   oneSmallFile ? kit_FILE::MoveQueue::Threads::Caller
                                                : kit_FILE::MoveQueue::Threads::Own);
         moves.reserve(count);
+        // A list that did not reach the disk stops the run before anything can be seen.
+        if (listWrite)
+            moves.setPublishGate([listWrite] { return listWrite->committed().ok; });
         const bool confirm = chk_Confirm->isChecked();
         // A link dropped with the file it leads to is read before that file goes to the trash.
         const QStringList files = kit_FILE::LinksBeforeTheirTargets(m_files);
@@ -106,6 +118,12 @@ void TForm1::btnOKClick(QObject *)
                 awaitMoves(moves, false);
         }
         awaitMoves(moves, !confirm);
+        if (listWrite && !listWrite->committed().ok) {
+            // No copy took its name (the gate refused it, or none got that far): the run
+            // leaves nothing, as when the list's write fails at once.
+            kit_DIR::RemoveMadeFolders(made);
+            kit_LISTES::cannotWriteList(listWrite->path(), listWrite->committed());
+        }
         Gauge1->setProgress(int(count));
         Gauge1->flush();
     }

@@ -60,7 +60,20 @@ void TForm1::saveFolderList()
     if (m_folderListUnread)
         return;
     kit_ini::makeAppDir();
+    finishFolderListWrite(); // the file on the disk is then the one to compare with
+    if (m_folderListInBackground) {
+        m_folderListWrite = kit_LISTES::writeListFileInBackground(
+            folderListPath(), EDIT_DOSSIER->entries(), EDIT_DOSSIER->listEncoding());
+        return;
+    }
     EDIT_DOSSIER->SaveToFile(folderListPath());
+}
+
+void TForm1::finishFolderListWrite()
+{
+    if (m_folderListWrite)
+        m_folderListWrite->committed();
+    m_folderListWrite.reset();
 }
 
 void TForm1::saveRecentList()

@@ -3,8 +3,11 @@
 #include "kit_DIR.h"
 #include "kit_Dialogs.h"
 #include "kit_Error.h"
+#include "kit_LISTES.h"
+#include "kit_Saving.h"
 #include "kit_WIN.h"
 #include "kit_ini.h"
+#include "widgets/TCheckListBox.h"
 #include "widgets/TDirectoryEdit.h"
 #include "widgets/TFolderNameBox.h"
 
@@ -59,13 +62,23 @@ void TForm1::INI_GETExecute(QObject *)
 // neither list is written.
 void TForm1::INI_SAVEExecute(QObject *)
 {
-    // Written in one go: each write of the file waits for the disk.
+    // Written in one go, and the three files together: each wait for the disk is most of what
+    // a save costs, and the waits of files saved together overlap.
     kit_ini::WriteBatch settings;
     kit_ini::SaveFormPos(this);
     kit_ini::SaveChecks(Components());
     kit_ini::IniWriteString(options, QStringLiteral("FICHIER"), EDIT_DOSSIER->currentText());
     kit_ini::IniWriteString(options, QStringLiteral("DOSSIER"), JvDirectoryEdit1->Directory());
-    settings.commit();
-    saveRecentList();
-    saveFolderList();
+    kit_Saving::Batch files;
+    settings.commitInto(files);
+    if (!m_recentListUnread) {
+        kit_ini::makeAppDir();
+        kit_LISTES::addListFile(files, recentListPath(), JvCheckListBox1->entries(),
+                                JvCheckListBox1->listEncoding());
+    }
+    finishFolderListWrite();
+    if (!m_folderListUnread)
+        kit_LISTES::addListFile(files, folderListPath(), EDIT_DOSSIER->entries(),
+                                EDIT_DOSSIER->listEncoding());
+    files.commit();
 }

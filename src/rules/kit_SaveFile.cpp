@@ -48,37 +48,77 @@ ReadResult readWholeFile(const QString &path)
     return {true, true, std::move(data), {}, 0};
 }
 
-SaveResult saveWholeFile(const QString &path, const QByteArray &data)
+PreparedFile::PreparedFile(const QString &path, const QByteArray &data) : m_path(path)
 {
     // Qt words this one itself, with no system error behind it.
-    if (QFileInfo(path).isDir())
-        return saveFailure(systemText(EISDIR), EISDIR);
-    QSaveFile file(path);
+    if (QFileInfo(path).isDir()) {
+        m_written = saveFailure(systemText(EISDIR), EISDIR);
+        return;
+    }
+    m_file = std::make_unique<QSaveFile>(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(file.errorString(), errno);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_written = saveFailure(m_file->errorString(), errno);
+        m_file.reset();
+        return;
+    }
     // Qt 6.4's commit() can miss a failure of the data still in its buffer and publish an empty
     // file, so the buffer is flushed and checked first.
-    if (file.write(data) != data.size() || !file.flush()) {
+    if (m_file->write(data) != data.size() || !m_file->flush()) {
         const int error = errno;
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return saveFailure(reason, error);
+        m_written = saveFailure(m_file->errorString(), error);
+        m_file->cancelWriting();
+        m_file.reset();
+        return;
     }
-    if (!file.commit())
-        return saveFailure(file.errorString(), errno);
-    return {true, {}, 0};
+    m_written = {true, {}, 0};
+}
+
+PreparedFile::~PreparedFile()
+{
+    if (m_file)
+        m_file->cancelWriting(); // its temporary file goes; the file stays as it was
+}
+
+int PreparedFile::handle() const
+{
+    return m_file ? int(m_file->handle()) : -1;
+}
+
+SaveResult PreparedFile::commit()
+{
+    if (!m_file)
+        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
+    errno = 0;
+    const bool committed = m_file->commit();
+    const SaveResult result =
+        committed ? SaveResult{true, {}, 0} : saveFailure(m_file->errorString(), errno);
+    m_file.reset();
+    return result;
+}
+
+SaveResult saveWholeFile(const QString &path, const QByteArray &data)
+{
+    PreparedFile file(path, data);
+    if (!file.written().ok)
+        return file.written();
+    return file.commit();
+}
+
+bool fileHolds(const QString &path, const QByteArray &data)
+{
+    const QFileInfo info(path);
+    // A size that differs already says the bytes do.
+    if (!info.isFile() || info.size() != data.size())
+        return false;
+    const ReadResult present = readWholeFile(path);
+    return present.ok && present.data == data;
 }
 
 SaveResult saveWholeFileIfChanged(const QString &path, const QByteArray &data)
 {
-    const QFileInfo info(path);
-    // A size that differs already says the bytes do.
-    if (info.isFile() && info.size() == data.size()) {
-        const ReadResult present = readWholeFile(path);
-        if (present.ok && present.data == data)
-            return {true, {}, 0};
-    }
+    if (fileHolds(path, data))
+        return {true, {}, 0};
     return saveWholeFile(path, data);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QSaveFile;
 
 namespace kit {
 
@@ -30,5 +33,33 @@ struct ReadResult {
 // The same, but a regular file that already holds exactly these bytes is left alone: each
 // write waits for the disk, which is most of the cost of closing the window.
 [[nodiscard]] SaveResult saveWholeFileIfChanged(const QString &path, const QByteArray &data);
+
+// True when the path names a regular file that already holds exactly these bytes.
+bool fileHolds(const QString &path, const QByteArray &data);
+
+// A whole new content written beside its file and handed to the system, not yet on the disk
+// nor under the file's name: a write that fails is known at once, while the wait for the disk
+// (commit) can come later, or on another thread than the one that wrote it (one thread at a
+// time). Dropped without a commit, it leaves the file as it was.
+class PreparedFile {
+public:
+    PreparedFile(const QString &path, const QByteArray &data);
+    ~PreparedFile();
+    PreparedFile(const PreparedFile &) = delete;
+    PreparedFile &operator=(const PreparedFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // How the write went; nothing more can be done with a file whose write failed.
+    const SaveResult &written() const { return m_written; }
+    // The written file's descriptor, for a wait for the disk made elsewhere; -1 once failed.
+    int handle() const;
+    // On the disk, then under the file's name: the old content stays whole until then.
+    [[nodiscard]] SaveResult commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_file;
+    SaveResult m_written;
+};
 
 } // namespace kit

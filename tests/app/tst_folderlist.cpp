@@ -3,7 +3,9 @@
 #include "FileHelpers.h"
 #include "TForm1.h"
 #include "WindowFixture.h"
+#include "kit_Journal.h"
 #include "kit_ListFile.h"
+#include "kit_Saving.h"
 #include "kit_TRAYICON.h"
 #include "kit_Text.h"
 #include "kit_ini.h"
@@ -53,6 +55,8 @@ private slots:
     void addItem();
     void leavingThenOkAddsAndAnnouncesOnce();
     void writeFailureEndsTheRunBeforeAnythingIsMade();
+    void listOnItsWayToTheDisk_data();
+    void listOnItsWayToTheDisk();
     void typingCompletesFromTheList_data();
     void typingCompletesFromTheList();
     void dropDownShowsFortyRowsOf13Pixels();
@@ -183,6 +187,63 @@ void TestFolderList::writeFailureEndsTheRunBeforeAnythingIsMade()
     QCOMPARE(readAll(path(QStringLiteral("in/a.txt"))), QByteArray("a"));
     QVERIFY2(window.isVisible(), "the window stays");
     boxes().shown.clear();
+}
+
+void TestFolderList::listOnItsWayToTheDisk_data()
+{
+    QTest::addColumn<int>("files");  // one small file is filed on the window's thread, more not
+    QTest::addColumn<bool>("fails"); // a folder takes the list's name before it is committed
+    QTest::newRow("one file, the list reaches the disk") << 1 << false;
+    QTest::newRow("three files, the list reaches the disk") << 3 << false;
+    QTest::newRow("one file, the list fails on its way") << 1 << true;
+    QTest::newRow("three files, the list fails on its way") << 3 << true;
+}
+
+// The list's wait for the disk runs with the start of the run, but no copy is seen before the
+// list is on the disk; a list that fails there stops the run, and nothing is left of it.
+void TestFolderList::listOnItsWayToTheDisk()
+{
+    QFETCH(int, files);
+    QFETCH(bool, fails);
+    QStringList sources;
+    for (int i = 0; i < files; ++i) {
+        sources << path(QStringLiteral("in/%1.txt").arg(i));
+        makeFile(sources.last(), QByteArray::number(i));
+    }
+    makeFile(listFile(), "A\r\n");
+    TForm1 &window = m_window.makeForm(sources);
+    window.JvDirectoryEdit1->setDirectory(path(QStringLiteral("out")));
+    window.EDIT_DOSSIER->setText(QStringLiteral("F"));
+    QStringList seenAtCommit{QStringLiteral("(never committed)")};
+    kit_Saving::setBeforeBackgroundCommit([&](const QString &list) {
+        seenAtCommit = QDir(path(QStringLiteral("out/F"))).entryList(QDir::Files);
+        if (fails) {
+            QFile::remove(list);
+            QDir().mkdir(list);
+        }
+    });
+    window.show();
+    window.btnOK->click();
+    kit_Saving::setBeforeBackgroundCommit({});
+    QCOMPARE(seenAtCommit, QStringList{});
+    if (!fails) {
+        QCOMPARE(readAll(listFile()), QByteArray("A\r\nF\r\n"));
+        for (int i = 0; i < files; ++i) {
+            QCOMPARE(readAll(path(QStringLiteral("out/F/F_%1.txt").arg(i))), QByteArray::number(i));
+            QVERIFY(!QFileInfo::exists(sources[i]));
+        }
+        QCOMPARE(boxes().texts(), QStringList{});
+        return;
+    }
+    QCOMPARE(boxes().texts(), QStringList{QStringLiteral("Impossible de créer le fichier \"") +
+                                          listFile() + QStringLiteral("\". C'est un dossier.")});
+    QVERIFY2(!QFileInfo::exists(path(QStringLiteral("out"))), "the folders made are taken back");
+    for (int i = 0; i < files; ++i)
+        QCOMPARE(readAll(sources[i]), QByteArray::number(i));
+    QCOMPARE(kit_Journal::journalPaths(), QStringList{});
+    QVERIFY2(window.isVisible(), "the window stays");
+    boxes().shown.clear();
+    QDir(listFile()).removeRecursively(); // the window's teardown would not write over it
 }
 
 void TestFolderList::typingCompletesFromTheList_data()

@@ -6,6 +6,8 @@
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 
+#include <QDir>
+
 namespace kit_DIR {
 
 namespace {
@@ -42,6 +44,13 @@ bool folderExists(const QString &path)
 QString currentFolder()
 {
     return kit_Platform::currentFolder();
+}
+
+void RemoveMadeFolders(const QStringList &made)
+{
+    // rmdir refuses a folder that is not empty.
+    for (qsizetype i = made.size() - 1; i >= 0; --i)
+        QDir().rmdir(made[i]);
 }
 
 bool UseExistingDir(const QString &path)

@@ -11,6 +11,10 @@ namespace kit_DIR {
 // `made`, when given, receives each level made, the outermost first.
 bool CreateDir(const QString &path, QStringList *made = nullptr);
 
+// Takes back the levels CreateDir made (`made`, the outermost first), the innermost first, each
+// only while it is empty: what anyone put there meanwhile stays, with the folders holding it.
+void RemoveMadeFolders(const QStringList &made);
+
 // True when a folder exists at the path. Links count when their target can be reached; an
 // error other than "no such entry" (access denied, for instance) counts as an existing folder.
 bool folderExists(const QString &path);

@@ -66,6 +66,8 @@ QString WhyFailed(kit_Platform::CopyFailure why)
         return QStringLiteral("nom trop long");
     case CopyFailure::InputOutput:
         return QStringLiteral("erreur de lecture ou d'écriture du disque");
+    case CopyFailure::Stopped:
+        return QStringLiteral("le rangement a été arrêté");
     case CopyFailure::None:
     case CopyFailure::Other:
         break;

@@ -53,6 +53,23 @@ void MoveQueue::reserve(qsizetype count)
     m_moves.reserve(size_t(count));
 }
 
+void MoveQueue::setPublishGate(std::function<bool()> gate)
+{
+    m_gate = std::move(gate);
+}
+
+bool MoveQueue::stoppedAtGate() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_gateRefused;
+}
+
+bool MoveQueue::passGate()
+{
+    std::call_once(m_gateAsked, [this] { m_gateOpen = !m_gate || m_gate(); });
+    return m_gateOpen;
+}
+
 void MoveQueue::add(const QString &source, const QString &destination)
 {
     std::unique_lock lock(m_mutex);
@@ -101,6 +118,8 @@ bool MoveQueue::newsWaiting() const
 bool MoveQueue::newsWaitingLocked() const
 {
     // Successes are taken in a batch at the end; a failure as soon as everything before it is.
+    if (m_gateRefused)
+        return true;
     return size_t(m_nextTaken) < m_moves.size() &&
            m_moves[m_nextTaken].state == Move::State::Done &&
            (!m_failures.empty() || size_t(m_done) == m_moves.size());
@@ -137,7 +156,7 @@ void MoveQueue::acknowledge()
 bool MoveQueue::finished() const
 {
     const std::lock_guard lock(m_mutex);
-    return size_t(m_nextTaken) == m_moves.size();
+    return m_gateRefused || size_t(m_nextTaken) == m_moves.size();
 }
 
 // Called and returns with `lock` held; tells the user-interface thread when there is something
@@ -223,6 +242,8 @@ void MoveQueue::copyStep(std::unique_lock<std::mutex> &lock, int index)
     FileIdentity copied;
     FileIdentity published;
     CopyHooks hooks;
+    if (m_gate)
+        hooks.mayPublish = [this] { return passGate(); };
     if (m_recorder) {
         hooks.publishing = [&](const FileIdentity &read, const FileIdentity &copy) {
             m_recorder->copying(index, source, read, destination, copy);
@@ -239,7 +260,19 @@ void MoveQueue::copyStep(std::unique_lock<std::mutex> &lock, int index)
         error = std::current_exception();
     }
     const QString why = ok ? QString() : WhyCopyFailed();
+    // Asked here too when the copy failed before it: a refusal stops the run all the same.
+    const bool refused = !ok && !error && m_gate && !passGate();
     lock.lock();
+    if (refused) {
+        // Nothing of this run can be seen: it ends here, with no outcome to report.
+        m_gateRefused = true;
+        m_stop = true;
+        m_trashWork.notify_all();
+        lock.unlock();
+        m_news();
+        lock.lock();
+        return;
+    }
     Move &move = m_moves[index];
     move.whyNotCopied = why;
     if (ok) {

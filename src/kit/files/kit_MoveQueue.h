@@ -70,6 +70,12 @@ public:
 
     // Room for count moves at once: the list then never grows under the threads' lock.
     void reserve(qsizetype count);
+    // Asked once, before the first copy takes its name (before anything is seen at any
+    // destination or goes to the trash), on the thread of the copies, which it may hold: false
+    // stops the queue there, with nothing published. Set before the first add().
+    void setPublishGate(std::function<bool()> gate);
+    // The gate refused: no step was taken that anyone can see, and none will be.
+    bool stoppedAtGate() const;
     void add(const QString &source, const QString &destination);
 
     // How many moves have begun their copy.
@@ -81,7 +87,7 @@ public:
     std::optional<Outcome> takeOutcome();
     // The failure last taken has been reported: later files may go on.
     void acknowledge();
-    // Every move added has had its outcome taken.
+    // Every move added has had its outcome taken, or the gate stopped the queue.
     bool finished() const;
 
 private:
@@ -107,12 +113,17 @@ private:
     void copyStep(std::unique_lock<std::mutex> &lock, int index);
     void trashStep(std::unique_lock<std::mutex> &lock, int index);
     bool heldBefore(int index) const; // under m_mutex
+    bool passGate();
     bool newsWaitingLocked() const;
     void finish(std::unique_lock<std::mutex> &lock, int index, bool moved,
                 std::exception_ptr error = {});
 
     std::function<void()> m_news;
     RunRecorder *m_recorder;
+    std::function<bool()> m_gate;
+    std::once_flag m_gateAsked;
+    bool m_gateOpen = true;     // written once, under m_gateAsked
+    bool m_gateRefused = false; // under m_mutex
     mutable std::mutex m_mutex;
     std::condition_variable m_copyWork;  // the copier (or the single thread) waits on it
     std::condition_variable m_trashWork; // the trasher waits on it

@@ -105,6 +105,9 @@ int usableProcessors();
 
 // Takes the only lock on an open file, without waiting; false when another process holds it.
 bool lockOpenFile(int fd);
+// Waits until the open file's data and size are on the disk; 0, or the system's error number.
+// A failure is told once: the next wait may succeed without the data having got there.
+int syncFileData(int fd);
 
 // Readies what the window system's first key press would load (on X11, the compose table), for
 // a window on screen; does nothing where nothing needs it.

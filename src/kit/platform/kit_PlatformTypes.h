@@ -26,6 +26,10 @@ struct FileIdentity {
 // on the thread doing the step, so that a run ended at any moment can be undone as far as it
 // went. A hook must not throw.
 struct CopyHooks {
+    // Asked once, before anything of the copy is seen at the destination or anything there is
+    // replaced: false abandons the copy (CopyFailure::Stopped), leaving nothing behind. Any
+    // thread; may wait.
+    std::function<bool()> mayPublish;
     // The copy is whole and about to take its name: the source as read, and the copy (its time
     // of change is not known yet: taking the name changes it).
     std::function<void(const FileIdentity &read, const FileIdentity &copy)> publishing;
@@ -71,6 +75,7 @@ enum class CopyFailure {
     NotAFolder,   // a file stands where the path needs a folder
     NameTooLong,  // a name on the path is too long for its file system
     InputOutput,  // the disk reported an error
+    Stopped,      // the caller's mayPublish refused it
     Other
 };
 

@@ -84,14 +84,42 @@ kit::DecodedText readListText(const QString &path)
     return kit::decodeListText(readListBytes(path));
 }
 
+void cannotWriteList(const QString &path, const kit::SaveResult &failure)
+{
+    throw kit::Error(QStringLiteral("Impossible de créer le fichier \"%1\". %2")
+                         .arg(path, sentence(kit_FILE::WhySystemFailed(failure.systemError,
+                                                                       failure.errorText))));
+}
+
 void writeListFile(const QString &path, const QStringList &entries, kit::ListEncoding encoding)
 {
     const kit::SaveResult result =
         kit::saveWholeFileIfChanged(path, kit::encodeListFile(entries, encoding));
     if (!result.ok)
-        throw kit::Error(QStringLiteral("Impossible de créer le fichier \"%1\". %2")
-                             .arg(path, sentence(kit_FILE::WhySystemFailed(result.systemError,
-                                                                           result.errorText))));
+        cannotWriteList(path, result);
+}
+
+void addListFile(kit_Saving::Batch &batch, const QString &path, const QStringList &entries,
+                 kit::ListEncoding encoding)
+{
+    const QByteArray bytes = kit::encodeListFile(entries, encoding);
+    if (kit::fileHolds(path, bytes))
+        return;
+    batch.add(path, bytes,
+              [path](const kit::SaveResult &failure) { cannotWriteList(path, failure); });
+}
+
+std::shared_ptr<kit_Saving::Background> writeListFileInBackground(const QString &path,
+                                                                  const QStringList &entries,
+                                                                  kit::ListEncoding encoding)
+{
+    const QByteArray bytes = kit::encodeListFile(entries, encoding);
+    if (kit::fileHolds(path, bytes))
+        return nullptr;
+    auto write = std::make_shared<kit_Saving::Background>(path, bytes);
+    if (!write->written().ok)
+        cannotWriteList(path, write->written());
+    return write;
 }
 
 } // namespace kit_LISTES

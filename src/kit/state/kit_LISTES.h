@@ -1,8 +1,10 @@
 #pragma once
 
 #include "kit_ListFile.h"
+#include "kit_Saving.h"
 
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QListWidget;
@@ -25,5 +27,15 @@ bool AddToJvCombo(QComboBox *box, const QString &text, bool upperCase, bool anno
 kit::DecodedList readListFile(const QString &path);
 kit::DecodedText readListText(const QString &path);
 void writeListFile(const QString &path, const QStringList &entries, kit::ListEncoding encoding);
+// The same write in a batch of files saved together; nothing when the file holds it already.
+void addListFile(kit_Saving::Batch &batch, const QString &path, const QStringList &entries,
+                 kit::ListEncoding encoding);
+// The same write, committed on a thread of its own; raises at once when the write fails. Null
+// when the file holds it already.
+std::shared_ptr<kit_Saving::Background> writeListFileInBackground(const QString &path,
+                                                                  const QStringList &entries,
+                                                                  kit::ListEncoding encoding);
+// Raises the error of a list file that could not be written.
+[[noreturn]] void cannotWriteList(const QString &path, const kit::SaveResult &failure);
 
 } // namespace kit_LISTES

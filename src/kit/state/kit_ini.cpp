@@ -185,6 +185,21 @@ WriteBatch::~WriteBatch()
     pendingFiles().reset();
 }
 
+void WriteBatch::commitInto(kit_Saving::Batch &batch)
+{
+    std::vector<PendingFile> files;
+    std::swap(files, *pendingFiles());
+    for (const PendingFile &file : files) {
+        const QByteArray text = file.ini.toBytes();
+        if (text == file.read)
+            continue;
+        const QString path = file.path;
+        batch.add(path, text, [path](const kit::SaveResult &failure) {
+            cannotWrite(path, failure.systemError, failure.errorText);
+        });
+    }
+}
+
 void WriteBatch::commit()
 {
     std::vector<PendingFile> files;

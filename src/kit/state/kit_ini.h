@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit_Saving.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -57,6 +59,8 @@ public:
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
     void commit();
+    // The same writes, added to a batch of files saved together (which raises as commit()).
+    void commitInto(kit_Saving::Batch &files);
 };
 
 QStringList SplitString(const QString &text, const QString &separator);

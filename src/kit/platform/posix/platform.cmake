@@ -14,6 +14,7 @@ set(platform_sources
     ${CMAKE_CURRENT_LIST_DIR}/posix_moves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_processors.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_restore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posix_sync.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_trash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_trash_place.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_trash_writer.cpp

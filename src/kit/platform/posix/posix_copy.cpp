@@ -513,6 +513,8 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
     const kit_Platform::TrashHook replacing = replacingHook(hooks);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     bool recorded = false;
+    bool allowed = !hooks || !hooks->mayPublish;
+    const auto mayGoOn = [&] { return allowed || (allowed = hooks->mayPublish()); };
     std::optional<CreatedFile> copy;
     for (int attempt = 0; attempt < publishAttempts && !copy; ++attempt) {
         const int fd =
@@ -531,6 +533,8 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
                                                           : CopyFailure::NameTaken);
         if (target == Target::Absent) // gone meanwhile
             continue;
+        if (!mayGoOn())
+            return failedBecause(CopyFailure::Stopped);
         // The journal hears of the copy before what it replaces, though the copy has no file
         // yet: an undo then finds no copy of it, keeps whatever holds the name, and brings the
         // replaced file back only to a free name.
@@ -551,6 +555,8 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
     }
     if (!copy)
         return false;
+    if (!mayGoOn())
+        return failedBecause(CopyFailure::Stopped); // the file made goes with `copy`
     if (recording && !recorded) {
         // Told while the file is still empty, as it will be once whole: the source's size, and
         // its time as this file system keeps it (exFAT drops part of it).
@@ -774,6 +780,8 @@ bool copyFileHere(const QString &source, const QString &destination,
         !sameTime(after.st_mtim, before.st_mtim))
         return failedBecause(CopyFailure::Changed);
     const kit_Platform::FileIdentity sourceRead = versionRead(before);
+    if (hooks && hooks->mayPublish && !hooks->mayPublish())
+        return failedBecause(CopyFailure::Stopped);
     if (hooks && hooks->publishing) {
         struct stat copy {};
         if (::fstat(temp->fd(), &copy) != 0)

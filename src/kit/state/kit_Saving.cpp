@@ -1,0 +1,99 @@
+#include "kit_Saving.h"
+
+#include "kit_Platform.h"
+
+#include <cstring>
+#include <thread>
+
+namespace kit_Saving {
+
+namespace {
+
+std::function<void(const QString &)> &beforeBackgroundCommit()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+kit::SaveResult failure(int error)
+{
+    return {false, QString::fromLocal8Bit(std::strerror(error)), error};
+}
+
+} // namespace
+
+Batch::~Batch() = default;
+
+void Batch::add(const QString &path, const QByteArray &data, const Raise &raise)
+{
+    auto file = std::make_unique<kit::PreparedFile>(path, data);
+    if (!file->written().ok) {
+        const kit::SaveResult failed = file->written();
+        commit();
+        raise(failed);
+        return;
+    }
+    m_files.push_back({std::move(file), raise});
+}
+
+void Batch::commit()
+{
+    std::vector<Entry> files;
+    files.swap(m_files);
+    if (files.empty())
+        return;
+    // Each file's wait for the disk on a thread of its own, the first one's here.
+    std::vector<int> errors(files.size(), 0);
+    std::vector<std::thread> waits;
+    waits.reserve(files.size() - 1);
+    for (size_t i = 1; i < files.size(); ++i)
+        waits.emplace_back([&errors, &files, i] {
+            errors[i] = kit_Platform::syncFileData(files[i].file->handle());
+        });
+    errors[0] = kit_Platform::syncFileData(files[0].file->handle());
+    for (std::thread &wait : waits)
+        wait.join();
+    for (size_t i = 0; i < files.size(); ++i) {
+        // A failed wait is told only once: the commit's own wait could then pass.
+        const kit::SaveResult result = errors[i] ? failure(errors[i]) : files[i].file->commit();
+        if (!result.ok) {
+            files[i].raise(result);
+            return;
+        }
+    }
+}
+
+Background::Background(const QString &path, const QByteArray &data) : m_path(path)
+{
+    auto file = std::make_shared<kit::PreparedFile>(path, data);
+    m_written = file->written();
+    if (!m_written.ok) {
+        std::promise<kit::SaveResult> failed;
+        failed.set_value(m_written);
+        m_committed = failed.get_future().share();
+        return;
+    }
+    const std::function<void(const QString &)> hook = beforeBackgroundCommit();
+    m_committed = std::async(std::launch::async, [file, hook] {
+                      if (hook)
+                          hook(file->path());
+                      return file->commit();
+                  }).share();
+}
+
+Background::~Background()
+{
+    m_committed.wait();
+}
+
+const kit::SaveResult &Background::committed() const
+{
+    return m_committed.get();
+}
+
+void setBeforeBackgroundCommit(std::function<void(const QString &path)> hook)
+{
+    beforeBackgroundCommit() = std::move(hook);
+}
+
+} // namespace kit_Saving
