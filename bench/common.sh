@@ -49,3 +49,17 @@ start_xvfb() {
     export DISPLAY=":$(head -n 1 "$1/display")"
 }
 stop_xvfb() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
+
+# private_session_bus FOLDER: a D-Bus session bus of the bench's own in FOLDER, as every desktop
+# has (without one, Qt tries to start one at each start); DBUS_SESSION_BUS_ADDRESS exported. The
+# caller's EXIT trap calls stop_session_bus.
+bus_pid=
+private_session_bus() {
+    command -v dbus-daemon >/dev/null || { echo "dbus-daemon is missing: run scripts/setup" >&2; exit 1; }
+    local out
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --address="unix:path=$1/bus")
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+    export DBUS_SESSION_BUS_ADDRESS
+    bus_pid=$(sed -n 2p <<<"$out")
+}
+stop_session_bus() { [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true; }

@@ -5,7 +5,8 @@
 # against the same plain window wearing the program's style sheet and font. The three alternate
 # round by round (the order turns each round); the first round is dropped and the median ratios
 # program/bare and program/themed are printed with their spread, for the time and for the peak
-# memory (max RSS). CALLGRIND=1 adds one instruction count of each.
+# memory (max RSS). All run on a session bus of the bench's own, as on a desktop. CALLGRIND=1 adds
+# one instruction count of each.
 #
 #   bench/first_paint.sh
 #   ROUNDS=31 CALLGRIND=1 bench/first_paint.sh
@@ -20,8 +21,9 @@ plain=$build/bench/rangeur-bench-plainwindow
 qss=$root/resources/themes/metropolis-ui-blue.qss
 
 work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_xvfb; stop_session_bus; rm -rf "$work"' EXIT
 private_desktop "$work"
+private_session_bus "$work"
 touch "$work/a.pdf" "$work/b.pdf" "$work/c.pdf"
 
 start_xvfb "$work"

@@ -17,6 +17,8 @@
 #                                      # copies the disk's writeback otherwise dominates
 #   SRC_DIR=/media/disk bench/press.sh # the documents on another file system than the home: both
 #                                      # sides then trash into that file system's own trash
+#   NEW_NAME=1 bench/press.sh          # the name is not in the list yet: the run adds it, and
+#                                      # writes the list at the key
 #
 # Virtual machines may take back the memory a guest frees, a few seconds after (free page
 # reporting): a copy into such memory then waits on the host for every page, and one that
@@ -48,7 +50,11 @@ for ((i = 0; i < count; i++)); do
 done
 # The program keeps its settings and lists beside it: each round starts from a copy.
 cp "$build/src/app/rangeur" "$work/app/"
-printf 'BENCH\r\n' >"$work/app/DOSSIERS.TXT"
+if [ -n "${NEW_NAME:-}" ]; then
+    printf 'AUTRE\r\n' >"$work/app/DOSSIERS.TXT"
+else
+    printf 'BENCH\r\n' >"$work/app/DOSSIERS.TXT"
+fi
 if [ -n "${VS:-}" ]; then
     cp -a "$work/app" "$work/vs"
     cp "$VS" "$work/vs/rangeur"

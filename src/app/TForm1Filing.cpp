@@ -79,17 +79,20 @@ void TForm1::btnOKClick(QObject *)
     kit_Journal::RunJournal journal(target, made);
 
     {
-        Gauge1->setMinValue(0);
-        Gauge1->setMaxValue(int(count));
-        Gauge1->setProgress(0);
-        Gauge1->show();
-        Gauge1->repaint();
-        const GaugeShown hideAfterwards{Gauge1};
         // The copies and the trashing run on threads of their own, so that the window keeps
         // painting during a long copy; it takes no input meanwhile. One small file is moved
         // here at once: starting the threads would cost more than it.
         constexpr qint64 kSmallFile = 1 << 20;
         const bool oneSmallFile = count == 1 && QFileInfo(m_files.front()).size() <= kSmallFile;
+        Gauge1->setMinValue(0);
+        Gauge1->setMaxValue(int(count));
+        Gauge1->setProgress(0);
+        Gauge1->show();
+        // One small file is in place before a frame could show the gauge: painting the window
+        // for it would cost more than the copy.
+        if (!oneSmallFile)
+            Gauge1->repaint();
+        const GaugeShown hideAfterwards{Gauge1};
         kit_FILE::MoveQueue moves(kit_Busy::WakeUp, &journal,
                                   oneSmallFile ? kit_FILE::MoveQueue::Threads::Caller
                                                : kit_FILE::MoveQueue::Threads::Own);
