@@ -19,6 +19,9 @@
 #                                      # sides then trash into that file system's own trash
 #   NEW_NAME=1 bench/press.sh          # the name is not in the list yet: the run adds it, and
 #                                      # writes the list at the key
+#   LOAD=1 bench/press.sh              # both sides on a busy machine: two processes spinning and
+#                                      # a third writing and syncing 64 MiB at a time on the
+#                                      # files' disk, for the whole run
 #
 # Virtual machines may take back the memory a guest frees, a few seconds after (free page
 # reporting): a copy into such memory then waits on the host for every page, and one that
@@ -42,8 +45,20 @@ press=$build/bench/rangeur-bench-press
 [ -x "$press" ] || { echo "xcb-xtest is missing: run scripts/setup --test" >&2; exit 1; }
 
 work=$(mktemp -d "${BENCH_DIR:-$root/build}/press.XXXXXX")
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+load_pids=()
+# Each load runs in a session of its own, ended whole (the writer's dd with it).
+stop_load() { for pid in "${load_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done; }
+trap 'stop_load; stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb "$work"
+if [ -n "${LOAD:-}" ]; then
+    for _ in 1 2; do
+        setsid bash -c 'while :; do :; done' &
+        load_pids+=($!)
+    done
+    setsid bash -c 'while :; do dd if=/dev/zero of="$1" bs=1M count=64 conv=fdatasync status=none; done' \
+        _ "$work/load" &
+    load_pids+=($!)
+fi
 mkdir -p "$work/master" "$work/app"
 for ((i = 0; i < count; i++)); do
     head -c $((kib * 1024)) /dev/urandom >"$work/master/a$i.bin"
@@ -126,7 +141,7 @@ done
 ms() { awk -v t="$(median "$@")" 'BEGIN { printf "%.1f", t / 1e6 }'; }
 IFS=- read -r lo hi <<<"$(minmax "${ratios[@]}")"
 IFS=- read -r clo chi <<<"$(minmax "${cpuRatios[@]}")"
-printf '%d x %d KiB, %d rounds\n' "$count" "$kib" "${#ratios[@]}"
+printf '%d x %d KiB, %d rounds%s\n' "$count" "$kib" "${#ratios[@]}" "${LOAD:+, under load}"
 printf '  Return to the end: ours %s ms  reference %s ms  ratio median %.3f (min %.3f, max %.3f)\n' \
     "$(ms "${ours[@]}")" "$(ms "${ref[@]}")" "$(median "${ratios[@]}")" "$lo" "$hi"
 printf '  processor time:    ours %s ms  reference %s ms  ratio median %.3f (min %.3f, max %.3f)\n' \

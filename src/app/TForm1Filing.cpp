@@ -80,10 +80,12 @@ void TForm1::btnOKClick(QObject *)
 
     {
         // The copies and the trashing run on threads of their own, so that the window keeps
-        // painting during a long copy; it takes no input meanwhile. One small file is moved
-        // here at once: starting the threads would cost more than it.
-        constexpr qint64 kSmallFile = 1 << 20;
-        const bool oneSmallFile = count == 1 && QFileInfo(m_files.front()).size() <= kSmallFile;
+        // painting during a long copy; it takes no input meanwhile. A few small files are
+        // moved here at once: starting the threads and handing each file from one to the other
+        // would cost more than them, above all on a busy machine, where each hand-off waits for
+        // a processor.
+        const bool fewSmallFiles = kit_FILE::FewSmallFiles(m_files);
+        const bool oneSmallFile = count == 1 && fewSmallFiles;
         Gauge1->setMinValue(0);
         Gauge1->setMaxValue(int(count));
         Gauge1->setProgress(0);
@@ -94,7 +96,7 @@ void TForm1::btnOKClick(QObject *)
             Gauge1->repaint();
         const GaugeShown hideAfterwards{Gauge1};
         kit_FILE::MoveQueue moves(kit_Busy::WakeUp, &journal,
-                                  oneSmallFile ? kit_FILE::MoveQueue::Threads::Caller
+                                  fewSmallFiles ? kit_FILE::MoveQueue::Threads::Caller
                                                : kit_FILE::MoveQueue::Threads::Own);
         moves.reserve(count);
         // A list that did not reach the disk stops the run before anything can be seen.

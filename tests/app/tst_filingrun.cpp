@@ -615,8 +615,11 @@ void TestFilingRun::racesAreReportedAndLoseNothing()
 
 void TestFilingRun::windowPaintsAndTakesNoInputDuringACopy()
 {
-    makeFile(path("in/a.txt"), "a");
-    makeFile(path("in/b.txt"), "b");
+    // Over 1 MiB together: a few small files are moved at once, without the threads.
+    const QByteArray a(600 * 1024, 'a');
+    const QByteArray b(600 * 1024, 'b');
+    makeFile(path("in/a.txt"), a);
+    makeFile(path("in/b.txt"), b);
     // The first copy waits, on its own thread, until the window has been seen painting.
     std::atomic<bool> copying = false;
     std::atomic<bool> release = false;
@@ -671,8 +674,8 @@ void TestFilingRun::windowPaintsAndTakesNoInputDuringACopy()
     QCOMPARE(okClicks.count(), 1);
     QCOMPARE(cancelClicks.count(), 0);
     QVERIFY(boxes().shown.isEmpty());
-    QCOMPARE(readAll(path("out/F/a.txt")), QByteArray("a"));
-    QCOMPARE(readAll(path("out/F/b.txt")), QByteArray("b"));
+    QCOMPARE(readAll(path("out/F/a.txt")), a);
+    QCOMPARE(readAll(path("out/F/b.txt")), b);
     QVERIFY2(!form().isVisible(), "the run ended as usual");
     QVERIFY(kit::quitRequested());
 }

@@ -4,6 +4,7 @@
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 
+#include <QFileInfo>
 #include <utility>
 
 namespace kit_FILE {
@@ -84,6 +85,21 @@ QString WhySystemFailed(int error, const QString &systemText)
     // Our own files are never made over a name in use: what holds the name is a file where
     // a folder on the way was to be made.
     return WhyFailed(why == CopyFailure::NameTaken ? CopyFailure::NotAFolder : why);
+}
+
+bool FewSmallFiles(const QStringList &files)
+{
+    constexpr qsizetype kFewFiles = 16;
+    constexpr qint64 kSmallRun = 1 << 20;
+    if (files.size() > kFewFiles)
+        return false;
+    qint64 total = 0;
+    for (const QString &file : files) {
+        total += QFileInfo(file).size();
+        if (total > kSmallRun)
+            return false;
+    }
+    return true;
 }
 
 QStringList LinksBeforeTheirTargets(const QStringList &files)

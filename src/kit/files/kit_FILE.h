@@ -55,6 +55,10 @@ public:
 // temporary files, on file systems that take no unnamed ones); a copy still going on keeps its.
 void RemoveStaleTemporaries(const QString &folder);
 
+// True for a run small enough to be moved on one thread at once: at most a handful of files,
+// together at most 1 MiB.
+bool FewSmallFiles(const QStringList &files);
+
 // The dropped files in the order they are filed in: a link before the file it leads to.
 QStringList LinksBeforeTheirTargets(const QStringList &files);
 
