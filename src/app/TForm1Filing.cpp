@@ -97,7 +97,7 @@ void TForm1::btnOKClick(QObject *)
         const GaugeShown hideAfterwards{Gauge1};
         kit_FILE::MoveQueue moves(kit_Busy::WakeUp, &journal,
                                   fewSmallFiles ? kit_FILE::MoveQueue::Threads::Caller
-                                               : kit_FILE::MoveQueue::Threads::Own);
+                                                : kit_FILE::MoveQueue::Threads::Own);
         moves.reserve(count);
         // A list that did not reach the disk stops the run before anything can be seen.
         if (listWrite)
