@@ -85,14 +85,13 @@ void TForm1::btnOKClick(QObject *)
         // would cost more than them, above all on a busy machine, where each hand-off waits for
         // a processor.
         const bool fewSmallFiles = kit_FILE::FewSmallFiles(m_files);
-        const bool oneSmallFile = count == 1 && fewSmallFiles;
         Gauge1->setMinValue(0);
         Gauge1->setMaxValue(int(count));
         Gauge1->setProgress(0);
         Gauge1->show();
-        // One small file is in place before a frame could show the gauge: painting the window
-        // for it would cost more than the copy.
-        if (!oneSmallFile)
+        // A few small files are in place before a frame could show the gauge: painting the
+        // window for them would cost more than the copies.
+        if (!fewSmallFiles)
             Gauge1->repaint();
         const GaugeShown hideAfterwards{Gauge1};
         kit_FILE::MoveQueue moves(kit_Busy::WakeUp, &journal,
@@ -130,7 +129,8 @@ void TForm1::btnOKClick(QObject *)
             kit_LISTES::cannotWriteList(listWrite->path(), listWrite->committed());
         }
         Gauge1->setProgress(int(count));
-        Gauge1->flush();
+        if (!fewSmallFiles)
+            Gauge1->flush();
     }
     if (journal.failed())
         kit_Dialogs::ShowWarning(

@@ -91,7 +91,9 @@ QString GetAppDir()
 {
     if (!testFolder().isEmpty())
         return testFolder();
-    return appDirFor(QCoreApplication::applicationFilePath());
+    // Settled once: every value written asks for it, and each answer looks at the disk.
+    static const QString dir = appDirFor(QCoreApplication::applicationFilePath());
+    return dir;
 }
 
 QString appDirFor(const QString &executablePath)

@@ -18,7 +18,8 @@ namespace kit_ini {
 // The application directory, ending in a separator: the executable's folder, as a portable copy
 // keeps its state beside itself; the per-user folder for an installed copy: the executable's
 // folder cannot take files (/usr/bin), or it is PREFIX/bin/ with the program's desktop entry in
-// PREFIX/share/applications/. Both list files and the settings file live there.
+// PREFIX/share/applications/. Both list files and the settings file live there. Settled at the
+// first call, for the whole run.
 QString GetAppDir();
 // The same rule for an executable at the given path.
 QString appDirFor(const QString &executablePath);
