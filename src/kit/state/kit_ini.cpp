@@ -204,15 +204,9 @@ void WriteBatch::commitInto(kit_Saving::Batch &batch)
 
 void WriteBatch::commit()
 {
-    std::vector<PendingFile> files;
-    std::swap(files, *pendingFiles());
-    for (const PendingFile &file : files) {
-        const QByteArray text = file.ini.toBytes();
-        if (text == file.read)
-            continue;
-        if (const kit::SaveResult saved = kit::saveWholeFile(file.path, text); !saved.ok)
-            cannotWrite(file.path, saved.systemError, saved.errorText);
-    }
+    kit_Saving::Batch files;
+    commitInto(files);
+    files.commit();
 }
 
 void IniWriteBool(const QString &section, const QString &key, bool value, const QString &path)
