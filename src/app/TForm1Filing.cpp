@@ -49,7 +49,8 @@ void TForm1::btnOKClick(QObject *)
     {
         // The list's write is checked here, its wait for the disk left to run with the start
         // of the work: only the first copy to take its name waits for it (the gate below).
-        m_folderListInBackground = true;
+        // Only for a run that goes on: no one would hear of a failure otherwise.
+        m_folderListInBackground = !name.isEmpty() && !m_files.isEmpty();
         const auto back = qScopeGuard([this] { m_folderListInBackground = false; });
         AddItem->Execute();
     }
