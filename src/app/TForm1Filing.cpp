@@ -88,7 +88,7 @@ void TForm1::btnOKClick(QObject *)
         const bool fewSmallFiles = kit_FILE::FewSmallFiles(m_files);
         Gauge1->setMinValue(0);
         Gauge1->setMaxValue(int(count));
-        Gauge1->setProgress(0);
+        Gauge1->setProgressUnpainted(0);
         Gauge1->show();
         // A few small files are in place before a frame could show the gauge: painting the
         // window for them would cost more than the copies.
@@ -129,9 +129,12 @@ void TForm1::btnOKClick(QObject *)
             kit_DIR::RemoveMadeFolders(made);
             kit_LISTES::cannotWriteList(listWrite->path(), listWrite->committed());
         }
-        Gauge1->setProgress(int(count));
-        if (!fewSmallFiles)
+        if (fewSmallFiles) {
+            Gauge1->setProgressUnpainted(int(count));
+        } else {
+            Gauge1->setProgress(int(count));
             Gauge1->flush();
+        }
     }
     if (journal.failed())
         kit_Dialogs::ShowWarning(

@@ -11,6 +11,7 @@ private slots:
     void percentage();
     void repaintsAtOnceOnlyWhenThePercentageChanges_data();
     void repaintsAtOnceOnlyWhenThePercentageChanges();
+    void unpaintedProgressWaitsForTheEventLoop();
 };
 
 void TestGauge::percentage_data()
@@ -93,6 +94,28 @@ void TestGauge::repaintsAtOnceOnlyWhenThePercentageChanges()
         seen << counter.paints;
     }
     QCOMPARE(seen, paints);
+}
+
+// A run of a few small files ends before a frame could show the gauge: it must not paint then,
+// yet a box shown afterwards must find the gauge at its last value.
+void TestGauge::unpaintedProgressWaitsForTheEventLoop()
+{
+    TGauge gauge;
+    gauge.resize(162, 14);
+    gauge.setMaxValue(4);
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QApplication::processEvents();
+    PaintCounter counter;
+    gauge.installEventFilter(&counter);
+
+    gauge.setProgressUnpainted(4);
+    gauge.flush();
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(gauge.PercentDone(), 100);
+    QTRY_COMPARE(counter.paints, 1);
+    gauge.flush();
+    QCOMPARE(counter.paints, 1);
 }
 
 RANGEUR_TEST_MAIN(TestGauge)

@@ -32,6 +32,13 @@ void TGauge::setProgress(int value)
     changed(old);
 }
 
+void TGauge::setProgressUnpainted(int value)
+{
+    m_progress = value;
+    m_pending = false;
+    update();
+}
+
 qint64 TGauge::now() const
 {
     if (m_clock)

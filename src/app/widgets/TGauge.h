@@ -21,6 +21,9 @@ public:
     // display each time, so they come at most once every 50 ms; flush() shows what is left.
     void setProgress(int value);
     void flush();
+    // Shows VALUE at the next ordinary paint, never at once: for a run over before a frame
+    // could show it, where painting the window would cost more than the run.
+    void setProgressUnpainted(int value);
 
     // Tests set the time in milliseconds; an empty function restores the clock.
     void setClockForTests(std::function<qint64()> now) { m_clock = std::move(now); }

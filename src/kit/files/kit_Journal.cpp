@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace kit_Journal {
 
@@ -18,8 +19,6 @@ const QString kSuffix = QStringLiteral(".journal");
 // A journal being made: locked under this name, then given its own.
 const QString kNewSuffix = QStringLiteral(".nouveau");
 const QString kNameTime = QStringLiteral("yyyyMMdd-HHmmss-zzz");
-
-QStringList journalPathsIn(const QString &folderPath);
 
 kit::JournalRecord record(kit::JournalRecord::Kind kind, int file = -1)
 {
@@ -36,18 +35,43 @@ bool writeWhole(QFile &file, const QByteArray &bytes)
     return file.write(bytes) == bytes.size();
 }
 
-// The run's own journal is never among those dropped, whatever its name says.
-void dropOldJournals(const QString &dir, const QString &own)
+// The folder's entries, one listing for the whole opening. Without QDir's name filters, which
+// compile a regular expression for each listing: more work than filing a small document.
+QStringList entriesIn(const QString &dir)
 {
-    QStringList paths = journalPathsIn(dir);
+    return QDir(dir).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                               QDir::NoSort);
+}
+
+// The journals among ENTRIES of DIR, newest first (the names sort as the runs began).
+QStringList journalPathsAmong(const QString &dir, const QStringList &entries)
+{
+    QStringList names;
+    for (const QString &name : entries)
+        if (name.endsWith(kSuffix, Qt::CaseInsensitive))
+            names << name;
+    std::sort(names.begin(), names.end(), std::greater<>());
+    QStringList paths;
+    paths.reserve(names.size());
+    const QDir folder(dir);
+    for (const QString &name : names)
+        paths << folder.filePath(name);
+    return paths;
+}
+
+// The run's own journal is never among those dropped, whatever its name says.
+void dropOldJournals(const QString &dir, const QStringList &entries, const QString &own)
+{
+    QStringList paths = journalPathsAmong(dir, entries);
     paths.removeAll(own);
     for (qsizetype i = kKeptRuns - 1; i < paths.size(); ++i)
         QFile::remove(paths[i]);
     // A run killed while making its journal left it under its first name: gone once no one
     // holds its lock.
     const QDir folder(dir);
-    for (const QString &name : folder.entryList({QStringLiteral("*") + kSuffix + kNewSuffix},
-                                                QDir::Files | QDir::Hidden)) {
+    for (const QString &name : entries) {
+        if (!name.endsWith(kSuffix + kNewSuffix, Qt::CaseInsensitive))
+            continue;
         QFile left(folder.filePath(name));
         if (left.open(QIODevice::ReadOnly) && kit_Platform::lockOpenFile(int(left.handle())))
             QFile::remove(left.fileName());
@@ -56,14 +80,18 @@ void dropOldJournals(const QString &dir, const QString &own)
 
 // The time a new journal is named by: now, or just after the newest journal when the clock has
 // been set back since, so that the names still sort as the runs began.
-QDateTime nameTime(const QString &dir)
+QDateTime nameTime(const QString &dir, const QStringList &entries)
 {
     QDateTime time = QDateTime::currentDateTimeUtc();
-    const QStringList paths = journalPathsIn(dir);
+    const QStringList paths = journalPathsAmong(dir, entries);
     if (paths.isEmpty())
         return time;
-    const QDateTime named = QDateTime::fromString(
-        QFileInfo(paths.first()).fileName().left(kNameTime.size()), kNameTime);
+    // Names written with the same fixed-width digits sort as their times: only a name at or
+    // after now needs reading.
+    const QString newestName = QFileInfo(paths.first()).fileName().left(kNameTime.size());
+    if (newestName < time.toString(kNameTime))
+        return time;
+    const QDateTime named = QDateTime::fromString(newestName, kNameTime);
     const QDateTime newest(named.date(), named.time(), Qt::UTC);
     if (newest.isValid() && newest >= time)
         time = newest.addMSecs(1);
@@ -133,8 +161,10 @@ bool RunJournal::open()
         m_error = errno;
         return false;
     }
+    // Listed before this run's journal exists: what is pruned below is the others'.
+    const QStringList entries = entriesIn(dir);
     // Named by the time in UTC, so that the names sort as the runs began.
-    const QString stem = dir + nameTime(dir).toString(kNameTime) + u'-' +
+    const QString stem = dir + nameTime(dir, entries).toString(kNameTime) + u'-' +
                          QString::number(QCoreApplication::applicationPid());
     for (int attempt = 0; attempt < 100 && !m_file; ++attempt) {
         const QString path =
@@ -161,7 +191,7 @@ bool RunJournal::open()
     }
     if (!m_file)
         return false;
-    dropOldJournals(m_folder, m_path);
+    dropOldJournals(m_folder, entries, m_path);
     return true;
 }
 
@@ -242,25 +272,9 @@ QString RunJournal::path() const
 
 QStringList journalPaths()
 {
-    return journalPathsIn(folder());
+    const QString dir = folder();
+    return journalPathsAmong(dir, entriesIn(dir));
 }
-
-namespace {
-
-QStringList journalPathsIn(const QString &folderPath)
-{
-    const QDir dir(folderPath);
-    QStringList names =
-        dir.entryList({QStringLiteral("*") + kSuffix},
-                      QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                      QDir::Name | QDir::Reversed);
-    QStringList paths;
-    for (const QString &name : names)
-        paths << dir.filePath(name);
-    return paths;
-}
-
-} // namespace
 
 OpenedJournal openForUndo(const QString &path)
 {
