@@ -19,6 +19,9 @@
 #                                      # sides then trash into that file system's own trash
 #   NEW_NAME=1 bench/press.sh          # the name is not in the list yet: the run adds it, and
 #                                      # writes the list at the key
+#   COLD_KEYBOARD=1 bench/press.sh     # the Return is the XTest device's first key: the server
+#                                      # announces a new keyboard and Qt reads its keymap again
+#                                      # within the timing, which a user's own keyboard never costs
 #   LOAD=1 bench/press.sh              # both sides on a busy machine: two processes spinning and
 #                                      # a third writing and syncing 64 MiB at a time on the
 #                                      # files' disk, for the whole run
@@ -98,6 +101,11 @@ run_side() {
             local win
             win=$(xdotool search --sync --onlyvisible --name '^Création de dossier' | head -n 1)
             xdotool windowfocus --sync "$win"
+            # The server's keyboard follows the device that typed last, and a change of device
+            # makes Qt read the whole keymap again (some twenty round trips). A user's keyboard
+            # has typed before; the bench's XTest device has not, so it types a Shift first,
+            # outside the timing. COLD_KEYBOARD=1 leaves that re-reading in the timing.
+            [ -n "${COLD_KEYBOARD:-}" ] || xdotool key shift
         else
             coproc timed { "$press" --run -- cp --preserve=mode,timestamps "$src"/* "$run/dst/" \
                 --then gio trash "$src"/*; }

@@ -90,6 +90,7 @@ int runRangeur(QApplication &app, QStringList files, const RunOptions &options)
         }
         files = *chosen;
     }
+    kit::setQuitEndsProcess(options.endProcessWithLoop);
     TForm1 form(files);
     warmUpAfterFirstPaint(form);
     form.show();

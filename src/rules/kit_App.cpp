@@ -11,16 +11,24 @@ namespace kit {
 namespace {
 // The receiver of the posted request; deleting it withdraws a request not yet picked up.
 QPointer<QObject> g_request;
+bool g_quitEndsProcess = false;
 } // namespace
 
 void postQuitRequest()
 {
+    if (g_quitEndsProcess)
+        endProcess(0);
     if (!g_request)
         g_request = new QObject(QCoreApplication::instance());
     // exit(), not quit(): Qt 6's quit() closes the windows first, which would run the close
     // event (and save) on the refusal path.
     QMetaObject::invokeMethod(
         g_request, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void setQuitEndsProcess(bool ends)
+{
+    g_quitEndsProcess = ends;
 }
 
 bool quitRequested()

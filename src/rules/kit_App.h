@@ -6,6 +6,10 @@ namespace kit {
 
 void postQuitRequest();
 bool quitRequested();
+// The real program ends the process at the request itself: the settings and the files are on
+// the disk by then, and hiding the window and running the loop out would only delay the end.
+// Tests run the loop in-process and leave it off.
+void setQuitEndsProcess(bool ends);
 // Tests run many windows in one process; each starts with no pending request.
 void clearQuitRequest();
 
