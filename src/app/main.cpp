@@ -3,6 +3,7 @@
 #include "kit_CommandLine.h"
 #include "kit_DIR.h"
 #include "kit_FILE.h"
+#include "kit_WIN.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -68,6 +69,7 @@ int main(int argc, char *argv[])
     qtMessages = qInstallMessageHandler(noDisplayOnPlatformFailure);
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(qtMessages);
+    kit_WIN::CloseDisplayAtEnd();
     RunOptions options;
     if (line.action == kit::CommandLine::Action::Undo) {
         options.endProcessWithLoop = true;

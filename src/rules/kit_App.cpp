@@ -12,6 +12,7 @@ namespace {
 // The receiver of the posted request; deleting it withdraws a request not yet picked up.
 QPointer<QObject> g_request;
 bool g_quitEndsProcess = false;
+void (*g_lastStep)() = nullptr;
 } // namespace
 
 void postQuitRequest()
@@ -41,9 +42,16 @@ void clearQuitRequest()
     delete g_request.data();
 }
 
+void setLastStepBeforeEnd(void (*step)())
+{
+    g_lastStep = step;
+}
+
 void endProcess(int code)
 {
     std::fflush(nullptr);
+    if (g_lastStep)
+        g_lastStep();
     std::_Exit(code);
 }
 

@@ -13,8 +13,10 @@ void setQuitEndsProcess(bool ends);
 // Tests run many windows in one process; each starts with no pending request.
 void clearQuitRequest();
 
-// Ends the process now with `code`, once stdio is flushed: no destructor, no library's
-// teardown and no thread is waited for.
+// Ends the process now with `code`, once stdio is flushed and the step set below has run: no
+// destructor, no library's teardown and no thread is waited for.
 [[noreturn]] void endProcess(int code);
+// A last step of endProcess (the program closes its display connection there).
+void setLastStepBeforeEnd(void (*step)());
 
 } // namespace kit

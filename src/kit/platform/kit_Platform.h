@@ -112,6 +112,9 @@ int syncFileData(int fd);
 // Readies what the window system's first key press would load (on X11, the compose table), for
 // a window on screen; does nothing where nothing needs it.
 void warmUpKeyInput(QWindow *window);
+// Closes the connection to the display server on the program's way out, so that its windows go
+// at once rather than once the process has ended; does nothing where there is none.
+void closeDisplayConnection();
 
 // The user's desktop folder as the desktop names it, not tested for existence.
 QString desktopFolder();

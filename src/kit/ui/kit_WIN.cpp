@@ -1,5 +1,6 @@
 #include "kit_WIN.h"
 
+#include "kit_App.h"
 #include "kit_Platform.h"
 
 #include <QWidget>
@@ -28,6 +29,11 @@ bool WarmUpKeyInput(QWidget *window)
         return false;
     kit_Platform::warmUpKeyInput(window->windowHandle());
     return true;
+}
+
+void CloseDisplayAtEnd()
+{
+    kit::setLastStepBeforeEnd(kit_Platform::closeDisplayConnection);
 }
 
 } // namespace kit_WIN

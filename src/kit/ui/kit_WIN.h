@@ -18,4 +18,8 @@ QString windowsDesktopDir(const QString &userProfile);
 // is active (false, doing nothing, before); on its thread, the work runs in the background.
 bool WarmUpKeyInput(QWidget *window);
 
+// When the program ends the process itself (kit::endProcess), its windows leave the screen
+// first, rather than once the process's memory is torn down.
+void CloseDisplayAtEnd();
+
 } // namespace kit_WIN

@@ -1,12 +1,13 @@
 # Linux and other POSIX systems: system calls, and X11's keyboard.
 find_package(PkgConfig REQUIRED)
-# The X11 connection Qt opens, for the keyboard's warm-up.
+# The X11 connection Qt opens, for the keyboard's warm-up and the program's end.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 set(platform_sources
     ${CMAKE_CURRENT_LIST_DIR}/posix_copy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_files.h
     ${CMAKE_CURRENT_LIST_DIR}/posix_desktop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posix_display.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_kept_folders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_keyboard.cpp
