@@ -2,9 +2,11 @@
 
 #include "kit_PlatformTypes.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QWindow;
@@ -108,6 +110,30 @@ bool lockOpenFile(int fd);
 // Waits until the open file's data and size are on the disk; 0, or the system's error number.
 // A failure is told once: the next wait may succeed without the data having got there.
 int syncFileData(int fd);
+
+// A whole new content for one of the program's own files, written beside it and put in its
+// place in one step: the file keeps its old content whole until then, whatever fails. A link is
+// followed, so that the file it leads to gets the content and the link stays; a file that
+// exists keeps its permissions. Steps after a failure do nothing. One thread at a time.
+class NewContent {
+public:
+    explicit NewContent(const QString &path);
+    ~NewContent(); // what was not put in place goes
+    NewContent(const NewContent &) = delete;
+    NewContent &operator=(const NewContent &) = delete;
+
+    // 0, or the system's error number of the step that failed.
+    int error() const;
+    bool write(const QByteArray &data);
+    // Waits until the content is on the disk.
+    bool sync();
+    // Under the file's name, replacing what it held.
+    bool putInPlace();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
 
 // Readies what the window system's first key press would load (on X11, the compose table), for
 // a window on screen; does nothing where nothing needs it.

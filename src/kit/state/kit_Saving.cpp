@@ -1,8 +1,5 @@
 #include "kit_Saving.h"
 
-#include "kit_Platform.h"
-
-#include <cstring>
 #include <thread>
 
 namespace kit_Saving {
@@ -13,11 +10,6 @@ std::function<void(const QString &)> &beforeBackgroundCommit()
 {
     static std::function<void(const QString &)> hook;
     return hook;
-}
-
-kit::SaveResult failure(int error)
-{
-    return {false, QString::fromLocal8Bit(std::strerror(error)), error};
 }
 
 } // namespace
@@ -43,19 +35,16 @@ void Batch::commit()
     if (files.empty())
         return;
     // Each file's wait for the disk on a thread of its own, the first one's here.
-    std::vector<int> errors(files.size(), 0);
+    std::vector<kit::SaveResult> synced(files.size());
     std::vector<std::thread> waits;
     waits.reserve(files.size() - 1);
     for (size_t i = 1; i < files.size(); ++i)
-        waits.emplace_back([&errors, &files, i] {
-            errors[i] = kit_Platform::syncFileData(files[i].file->handle());
-        });
-    errors[0] = kit_Platform::syncFileData(files[0].file->handle());
+        waits.emplace_back([&synced, &files, i] { synced[i] = files[i].file->sync(); });
+    synced[0] = files[0].file->sync();
     for (std::thread &wait : waits)
         wait.join();
     for (size_t i = 0; i < files.size(); ++i) {
-        // A failed wait is told only once: the commit's own wait could then pass.
-        const kit::SaveResult result = errors[i] ? failure(errors[i]) : files[i].file->commit();
+        const kit::SaveResult result = synced[i].ok ? files[i].file->commit() : synced[i];
         if (!result.ok) {
             files[i].raise(result);
             return;

@@ -1,8 +1,9 @@
 #include "kit_SaveFile.h"
 
+#include "kit_Platform.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 
@@ -48,52 +49,45 @@ ReadResult readWholeFile(const QString &path)
     return {true, true, std::move(data), {}, 0};
 }
 
-PreparedFile::PreparedFile(const QString &path, const QByteArray &data) : m_path(path)
+PreparedFile::PreparedFile(const QString &path, const QByteArray &data)
+    : m_path(path), m_content(std::make_unique<kit_Platform::NewContent>(path))
 {
-    // Qt words this one itself, with no system error behind it.
-    if (QFileInfo(path).isDir()) {
-        m_written = saveFailure(systemText(EISDIR), EISDIR);
-        return;
-    }
-    m_file = std::make_unique<QSaveFile>(path);
-    errno = 0;
-    if (!m_file->open(QIODevice::WriteOnly)) {
-        m_written = saveFailure(m_file->errorString(), errno);
-        m_file.reset();
-        return;
-    }
-    // Qt 6.4's commit() can miss a failure of the data still in its buffer and publish an empty
-    // file, so the buffer is flushed and checked first.
-    if (m_file->write(data) != data.size() || !m_file->flush()) {
-        const int error = errno;
-        m_written = saveFailure(m_file->errorString(), error);
-        m_file->cancelWriting();
-        m_file.reset();
+    if (!m_content->write(data)) {
+        m_written = saveFailure(systemText(m_content->error()), m_content->error());
+        m_content.reset(); // its temporary file goes; the file stays as it was
         return;
     }
     m_written = {true, {}, 0};
 }
 
-PreparedFile::~PreparedFile()
-{
-    if (m_file)
-        m_file->cancelWriting(); // its temporary file goes; the file stays as it was
-}
+PreparedFile::~PreparedFile() = default;
 
-int PreparedFile::handle() const
+SaveResult PreparedFile::sync()
 {
-    return m_file ? int(m_file->handle()) : -1;
+    if (!m_content)
+        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
+    if (!m_content->sync()) {
+        const SaveResult failed = saveFailure(systemText(m_content->error()), m_content->error());
+        m_content.reset();
+        return failed;
+    }
+    m_synced = true;
+    return {true, {}, 0};
 }
 
 SaveResult PreparedFile::commit()
 {
-    if (!m_file)
-        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
-    errno = 0;
-    const bool committed = m_file->commit();
-    const SaveResult result =
-        committed ? SaveResult{true, {}, 0} : saveFailure(m_file->errorString(), errno);
-    m_file.reset();
+    if (!m_synced) {
+        if (const SaveResult synced = sync(); !synced.ok)
+            return synced;
+    }
+    if (!m_content)
+        return saveFailure(systemText(EBADF), EBADF);
+    const bool placed = m_content->putInPlace();
+    const SaveResult result = placed
+                                  ? SaveResult{true, {}, 0}
+                                  : saveFailure(systemText(m_content->error()), m_content->error());
+    m_content.reset();
     return result;
 }
 

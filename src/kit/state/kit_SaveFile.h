@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 
-class QSaveFile;
+namespace kit_Platform {
+class NewContent;
+}
 
 namespace kit {
 
@@ -39,8 +41,9 @@ bool fileHolds(const QString &path, const QByteArray &data);
 
 // A whole new content written beside its file and handed to the system, not yet on the disk
 // nor under the file's name: a write that fails is known at once, while the wait for the disk
-// (commit) can come later, or on another thread than the one that wrote it (one thread at a
-// time). Dropped without a commit, it leaves the file as it was.
+// (sync, or commit) can come later, or on another thread than the one that wrote it (one thread
+// at a time). Dropped without a commit, it leaves the file as it was. A link is followed: the
+// file it leads to gets the content.
 class PreparedFile {
 public:
     PreparedFile(const QString &path, const QByteArray &data);
@@ -51,15 +54,16 @@ public:
     const QString &path() const { return m_path; }
     // How the write went; nothing more can be done with a file whose write failed.
     const SaveResult &written() const { return m_written; }
-    // The written file's descriptor, for a wait for the disk made elsewhere; -1 once failed.
-    int handle() const;
+    // Waits for the disk now, so that commit() no longer has to.
+    [[nodiscard]] SaveResult sync();
     // On the disk, then under the file's name: the old content stays whole until then.
     [[nodiscard]] SaveResult commit();
 
 private:
     QString m_path;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<kit_Platform::NewContent> m_content;
     SaveResult m_written;
+    bool m_synced = false;
 };
 
 } // namespace kit

@@ -1,0 +1,255 @@
+#include "FileHelpers.h"
+#include "FileSystemFaults.h"
+#include "kit_FILE.h"
+#include "kit_SaveFile.h"
+
+#include <QApplication>
+#include <QtTest>
+#include <sys/stat.h>
+
+class TestSaveFile : public QObject {
+    Q_OBJECT
+private slots:
+    void replacesWholeFile();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void unwritableFolderIsReported();
+    void unchangedBytesAreNotWrittenAgain_data();
+    void unchangedBytesAreNotWrittenAgain();
+    void eachWayKeepsPermissionsAndLeavesNothingBeside_data();
+    void eachWayKeepsPermissionsAndLeavesNothingBeside();
+    void linkLeadsToTheFileThatGetsTheContent_data();
+    void linkLeadsToTheFileThatGetsTheContent();
+    void readOnlyFileIsLeftAlone();
+    void droppedWithoutCommitLeavesTheFile();
+};
+
+namespace {
+
+// The way taken where the file system takes no unnamed file, or where only an unprivileged
+// process's way of naming one works.
+struct Ways {
+    explicit Ways(bool named, bool throughProc = false)
+    {
+        kit_Platform::TestSeams seams;
+        seams.namedTemporaryFile = named;
+        seams.linkThroughProc = throughProc;
+        kit_FILE::setTestSeams(seams);
+    }
+    ~Ways() { kit_FILE::setTestSeams(); }
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+void TestSaveFile::replacesWholeFile()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("DOSSIERS.TXT");
+    QVERIFY(kit::saveWholeFile(path, QByteArray(40000, 'a')).ok);
+    const kit::SaveResult result = kit::saveWholeFile(path, "short\n");
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    QCOMPARE(readAll(path), QByteArray("short\n"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"DOSSIERS.TXT"});
+}
+
+void TestSaveFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("small content") << 4000 << false;
+    QTest::newRow("large content") << 300 * 1024 << false;
+    QTest::newRow("small content, under a name of its own") << 4000 << true;
+    QTest::newRow("large content, under a name of its own") << 300 * 1024 << true;
+}
+
+void TestSaveFile::fullDiskKeepsOldFile()
+{
+    QFETCH(int, size);
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    Tmpfs tmpfs(tmp.filePath("disk"), "size=128k");
+    if (!tmpfs.isMounted())
+        QSKIP(qPrintable("cannot mount a tmpfs: " + tmpfs.errorText()));
+    const QString path = tmp.filePath("disk/rangeur.INI");
+    const QByteArray old = "[OPTIONS]\nDOSSIER=/home/u/\n";
+    QVERIFY(kit::saveWholeFile(path, old).ok);
+    QVERIFY(fillUp(tmp.filePath("disk")));
+
+    const Ways way(named);
+    const kit::SaveResult result = kit::saveWholeFile(path, QByteArray(size, 'n'));
+
+    QCOMPARE(result.ok, false);
+    QVERIFY2(!result.errorText.isEmpty(), "the system's reason is handed back");
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(tmp.filePath("disk")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"filler", "rangeur.INI"}));
+}
+
+void TestSaveFile::unwritableFolderIsReported()
+{
+    QTemporaryDir tmp;
+    makeFile(tmp.filePath("file"), {});
+    const kit::SaveResult result = kit::saveWholeFile(tmp.filePath("file/CHEMINS.TXT"), "x\n");
+    QCOMPARE(result.ok, false);
+    QVERIFY2(!result.errorText.isEmpty(), "the system's reason is handed back");
+}
+
+void TestSaveFile::unchangedBytesAreNotWrittenAgain_data()
+{
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the same bytes: left alone") << QByteArray("A\r\nB\r\n") << false;
+    QTest::newRow("same size, other bytes") << QByteArray("A\r\nC\r\n") << true;
+    QTest::newRow("one more entry") << QByteArray("A\r\nB\r\nC\r\n") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+}
+
+void TestSaveFile::unchangedBytesAreNotWrittenAgain()
+{
+    QFETCH(QByteArray, next);
+    QFETCH(bool, replaced);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("DOSSIERS.TXT");
+    makeFile(path, "A\r\nB\r\n");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    QVERIFY(kit::saveWholeFileIfChanged(path, next).ok);
+    QCOMPARE(readAll(path), next);
+    // A write replaces the file by another one; no write keeps it.
+    QCOMPARE(inode() != before, replaced);
+}
+
+void TestSaveFile::eachWayKeepsPermissionsAndLeavesNothingBeside_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("throughProc");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("unnamed, over a file") << false << false << true;
+    QTest::newRow("unnamed, new file") << false << false << false;
+    QTest::newRow("unnamed through /proc, over a file") << false << true << true;
+    QTest::newRow("unnamed through /proc, new file") << false << true << false;
+    QTest::newRow("named, over a file") << true << false << true;
+    QTest::newRow("named, new file") << true << false << false;
+}
+
+void TestSaveFile::eachWayKeepsPermissionsAndLeavesNothingBeside()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, throughProc);
+    QFETCH(bool, existing);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("rangeur.INI");
+    if (existing)
+        makeFile(path, "[OPTIONS]\r\nold\r\n", 0640);
+    const Ways way(named, throughProc);
+
+    for (const QByteArray &text : {QByteArray("[OPTIONS]\r\nA=1\r\n"), QByteArray("B\r\n")}) {
+        const kit::SaveResult result = kit::saveWholeFile(path, text);
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        QCOMPARE(readAll(path), text);
+    }
+    QCOMPARE(modeOf(path), existing ? mode_t(0640) : mode_t(0666 & ~currentUmask()));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"rangeur.INI"});
+}
+
+void TestSaveFile::linkLeadsToTheFileThatGetsTheContent_data()
+{
+    QTest::addColumn<QString>("link");      // the path saved to, relative to the folder
+    QTest::addColumn<QStringList>("chain"); // links to make: "name=target", in order
+    QTest::addColumn<QString>("target");    // where the content must land
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("absolute link to a file in another folder")
+        << "app/DOSSIERS.TXT" << QStringList{"app/DOSSIERS.TXT=@/data/list.txt"} << "data/list.txt"
+        << true;
+    QTest::newRow("relative links, one to the next")
+        << "app/DOSSIERS.TXT"
+        << QStringList{"app/second=../data/list.txt", "app/DOSSIERS.TXT=second"} << "data/list.txt"
+        << true;
+    QTest::newRow("link to a file not made yet")
+        << "app/DOSSIERS.TXT" << QStringList{"app/DOSSIERS.TXT=../data/new.txt"} << "data/new.txt"
+        << false;
+}
+
+void TestSaveFile::linkLeadsToTheFileThatGetsTheContent()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, chain);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    QVERIFY(root.mkpath("app") && root.mkpath("data"));
+    if (targetExists)
+        makeFile(root.filePath(target), "old\r\n");
+    for (const QString &made : chain) {
+        const QString name = made.section(u'=', 0, 0);
+        QString to = made.section(u'=', 1);
+        if (to.startsWith(u'@'))
+            to = tmp.path() + to.mid(1);
+        QVERIFY(QFile::link(to, root.filePath(name)));
+    }
+
+    const kit::SaveResult result = kit::saveWholeFile(root.filePath(link), "new\r\n");
+
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    QCOMPARE(readAll(root.filePath(target)), QByteArray("new\r\n"));
+    QVERIFY2(QFileInfo(root.filePath(link)).isSymLink(), "the link stays a link");
+    QCOMPARE(QDir(root.filePath("data")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(target).fileName()});
+}
+
+void TestSaveFile::readOnlyFileIsLeftAlone()
+{
+    QTemporaryDir tmp;
+    QVERIFY(QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::WriteOther | QFile::ExeOther));
+    const QString path = tmp.filePath("CHEMINS.TXT");
+    makeFile(path, "kept\r\n", 0444);
+    kit::SaveResult result;
+    {
+        AsOrdinaryUser user;
+        result = kit::saveWholeFile(path, "new\r\n");
+    }
+    QCOMPARE(result.ok, false);
+    QCOMPARE(result.systemError, EACCES);
+    QCOMPARE(readAll(path), QByteArray("kept\r\n"));
+}
+
+void TestSaveFile::droppedWithoutCommitLeavesTheFile()
+{
+    for (const bool named : {false, true}) {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("rangeur.INI");
+        makeFile(path, "old\r\n");
+        const Ways way(named);
+        {
+            kit::PreparedFile file(path, "new\r\n");
+            QVERIFY(file.written().ok);
+            QVERIFY(file.sync().ok);
+        }
+        QCOMPARE(readAll(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"rangeur.INI"});
+    }
+}
+
+RANGEUR_FS_TEST_MAIN(TestSaveFile)
+#include "tst_savefile.moc"
