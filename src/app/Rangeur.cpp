@@ -5,6 +5,7 @@
 #include "kit_App.h"
 #include "kit_Browse.h"
 #include "kit_Fonts.h"
+#include "kit_Journal.h"
 #include "kit_Language.h"
 #include "kit_Theme.h"
 #include "kit_WIN.h"
@@ -17,7 +18,7 @@ namespace {
 const QString kThemeName = QStringLiteral("Metropolis UI Blue");
 
 // Once the window's first frame is painted and the window is active, readies what its first key
-// would load, so that neither the first paint nor the first key waits for it.
+// and its run would load, so that neither the first paint nor the run waits for it.
 class WarmUpAfterFirstPaint final : public QObject {
 public:
     explicit WarmUpAfterFirstPaint(QWidget *window) : QObject(window), m_window(window) {}
@@ -28,7 +29,12 @@ public:
             m_painted = true;
             // Queued: runs once this paint has been handed to the display.
             QMetaObject::invokeMethod(
-                this, [this] { warmUpKeys(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    kit_Journal::warmUp();
+                    warmUpKeys();
+                },
+                Qt::QueuedConnection);
         } else if (event->type() == QEvent::WindowActivate && m_painted) {
             warmUpKeys();
         }

@@ -86,12 +86,15 @@ void TForm1::btnOKClick(QObject *)
         // would cost more than them, above all on a busy machine, where each hand-off waits for
         // a processor.
         const bool fewSmallFiles = kit_FILE::FewSmallFiles(m_files);
+        const bool confirm = chk_Confirm->isChecked();
         Gauge1->setMinValue(0);
         Gauge1->setMaxValue(int(count));
         Gauge1->setProgressUnpainted(0);
-        Gauge1->show();
-        // A few small files are in place before a frame could show the gauge: painting the
-        // window for them would cost more than the copies.
+        // A few small files are in place before a frame could show the gauge: showing and
+        // painting it for them would cost more than the copies. It comes with a question, or
+        // with a failure's box (awaitMoves).
+        if (!fewSmallFiles || confirm)
+            Gauge1->show();
         if (!fewSmallFiles)
             Gauge1->repaint();
         const GaugeShown hideAfterwards{Gauge1};
@@ -102,7 +105,6 @@ void TForm1::btnOKClick(QObject *)
         // A list that did not reach the disk stops the run before anything can be seen.
         if (listWrite)
             moves.setPublishGate([listWrite] { return listWrite->committed().ok; });
-        const bool confirm = chk_Confirm->isChecked();
         // A link dropped with the file it leads to is read before that file goes to the trash.
         const QStringList files = kit_FILE::LinksBeforeTheirTargets(m_files);
         for (qsizetype i = 1; i <= count; ++i) {
@@ -169,6 +171,7 @@ void TForm1::awaitMoves(kit_FILE::MoveQueue &moves, bool gaugeFollows)
         while (const auto outcome = moves.takeOutcome()) {
             if (outcome->moved)
                 continue;
+            Gauge1->show(); // a run of a few small files shows it only now
             followTheCopies();
             Gauge1->flush(); // the box shows how far the run has gone
             if (outcome->sourceKept)

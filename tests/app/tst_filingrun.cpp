@@ -714,9 +714,11 @@ void TestFilingRun::failuresAreReportedInOrderAndHoldTheWork()
     // While a failure is shown, no later file has been touched.
     QStringList texts;
     QStringList copiedAtEachBox;
+    QList<bool> gaugeAtEachBox; // a few small files show it only with a box
     kit_Dialogs::setResponder([&](const kit_Dialogs::BoxRequest &box) {
         texts << box.text;
         copiedAtEachBox << QDir(path("out/F")).entryList(QDir::Files, QDir::Name).join(' ');
+        gaugeAtEachBox << form().Gauge1->isVisible();
         return TModalResult::mrOk;
     });
     pressOK();
@@ -725,6 +727,8 @@ void TestFilingRun::failuresAreReportedInOrderAndHoldTheWork()
                         failure(sources[1], path("out/F/1.txt"), "fichier ou dossier introuvable"),
                         failure(sources[3], path("out/F/3.txt"), "c'est un dossier")}));
     QCOMPARE(copiedAtEachBox, (QStringList{"0.txt", "0.txt 2.txt"}));
+    QCOMPARE(gaugeAtEachBox, (QList<bool>{true, true}));
+    QVERIFY(form().Gauge1->isHidden());
     QCOMPARE(trashedInTurn, (QStringList{"0.txt", "2.txt", "4.txt", "5.txt"}));
     for (int i : {0, 2, 4, 5})
         QCOMPARE(readAll(path(QStringLiteral("out/F/%1.txt").arg(i))), QByteArray::number(i));

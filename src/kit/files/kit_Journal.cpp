@@ -105,6 +105,11 @@ QString folder()
     return kit_ini::GetAppDir() + QStringLiteral("JOURNAUX/");
 }
 
+void warmUp()
+{
+    (void)QDateTime::currentDateTime().offsetFromUtc();
+}
+
 kit::JournalIdentity toJournal(const kit_FILE::FileIdentity &id)
 {
     return {id.device,

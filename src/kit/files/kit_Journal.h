@@ -18,6 +18,10 @@ QString folder();
 // How many runs are kept; older journals are dropped when a run begins its own.
 constexpr int kKeptRuns = 20;
 
+// Loads what a run's first record needs from the system (the local time zone), at a moment
+// when no one waits, so that the run does not.
+void warmUp();
+
 kit::JournalIdentity toJournal(const kit_FILE::FileIdentity &id);
 kit_FILE::FileIdentity fromJournal(const kit::JournalIdentity &id);
 
