@@ -125,9 +125,13 @@ public:
     // 0, or the system's error number of the step that failed.
     int error() const;
     bool write(const QByteArray &data);
+    // True while the content is not on the disk and the file it replaces holds something: a
+    // crash before then could leave neither. A new or empty file has nothing to lose, as a
+    // crash leaves it absent or empty, as it was.
+    bool needsSync() const;
     // Waits until the content is on the disk.
     bool sync();
-    // Under the file's name, replacing what it held.
+    // Under the file's name, replacing what it held; waits for the disk first where needed.
     bool putInPlace();
 
 private:

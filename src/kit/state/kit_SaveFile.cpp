@@ -62,27 +62,27 @@ PreparedFile::PreparedFile(const QString &path, const QByteArray &data)
 
 PreparedFile::~PreparedFile() = default;
 
+bool PreparedFile::needsSync() const
+{
+    return m_content && m_content->needsSync();
+}
+
 SaveResult PreparedFile::sync()
 {
     if (!m_content)
         return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
-    if (!m_content->sync()) {
+    if (m_content->needsSync() && !m_content->sync()) {
         const SaveResult failed = saveFailure(systemText(m_content->error()), m_content->error());
         m_content.reset();
         return failed;
     }
-    m_synced = true;
     return {true, {}, 0};
 }
 
 SaveResult PreparedFile::commit()
 {
-    if (!m_synced) {
-        if (const SaveResult synced = sync(); !synced.ok)
-            return synced;
-    }
     if (!m_content)
-        return saveFailure(systemText(EBADF), EBADF);
+        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
     const bool placed = m_content->putInPlace();
     const SaveResult result = placed
                                   ? SaveResult{true, {}, 0}

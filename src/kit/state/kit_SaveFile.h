@@ -54,7 +54,10 @@ public:
     const QString &path() const { return m_path; }
     // How the write went; nothing more can be done with a file whose write failed.
     const SaveResult &written() const { return m_written; }
-    // Waits for the disk now, so that commit() no longer has to.
+    // Whether commit() would wait for the disk: only for a file that replaces one holding
+    // something (kit_Platform::NewContent::needsSync).
+    bool needsSync() const;
+    // Waits for the disk now where needed, so that commit() no longer has to.
     [[nodiscard]] SaveResult sync();
     // On the disk, then under the file's name: the old content stays whole until then.
     [[nodiscard]] SaveResult commit();
@@ -63,7 +66,6 @@ private:
     QString m_path;
     std::unique_ptr<kit_Platform::NewContent> m_content;
     SaveResult m_written;
-    bool m_synced = false;
 };
 
 } // namespace kit

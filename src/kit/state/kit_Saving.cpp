@@ -34,13 +34,20 @@ void Batch::commit()
     files.swap(m_files);
     if (files.empty())
         return;
-    // Each file's wait for the disk on a thread of its own, the first one's here.
-    std::vector<kit::SaveResult> synced(files.size());
+    // Each wait for the disk on a thread of its own, the first one here; a new or empty file
+    // needs none (kit::PreparedFile::needsSync).
+    std::vector<kit::SaveResult> synced(files.size(), kit::SaveResult{true, {}, 0});
+    std::vector<size_t> waiting;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (files[i].file->needsSync())
+            waiting.push_back(i);
+    }
     std::vector<std::thread> waits;
-    waits.reserve(files.size() - 1);
-    for (size_t i = 1; i < files.size(); ++i)
-        waits.emplace_back([&synced, &files, i] { synced[i] = files[i].file->sync(); });
-    synced[0] = files[0].file->sync();
+    for (size_t k = 1; k < waiting.size(); ++k)
+        waits.emplace_back(
+            [&synced, &files, i = waiting[k]] { synced[i] = files[i].file->sync(); });
+    if (!waiting.empty())
+        synced[waiting[0]] = files[waiting[0]].file->sync();
     for (std::thread &wait : waits)
         wait.join();
     for (size_t i = 0; i < files.size(); ++i) {

@@ -22,6 +22,9 @@ private slots:
     void linkLeadsToTheFileThatGetsTheContent();
     void readOnlyFileIsLeftAlone();
     void droppedWithoutCommitLeavesTheFile();
+    void waitsForTheDiskOnlyWhereSomethingCouldBeLost_data();
+    void waitsForTheDiskOnlyWhereSomethingCouldBeLost();
+    void fileMadeBeforeTheCommitIsReplaced();
 };
 
 namespace {
@@ -248,6 +251,61 @@ void TestSaveFile::droppedWithoutCommitLeavesTheFile()
         QCOMPARE(readAll(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"rangeur.INI"});
+    }
+}
+
+void TestSaveFile::waitsForTheDiskOnlyWhereSomethingCouldBeLost_data()
+{
+    QTest::addColumn<QByteArray>("present"); // "-": no file
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("no file yet") << QByteArray("-") << false << false;
+    QTest::newRow("an empty file") << QByteArray() << false << false;
+    QTest::newRow("a file holding something") << QByteArray("A\r\n") << false << true;
+    QTest::newRow("a link to a file holding something") << QByteArray("A\r\n") << true << true;
+    QTest::newRow("a link to no file yet") << QByteArray("-") << true << false;
+}
+
+// A crash before the wait could leave a new or empty file empty, as it was, but never the
+// previous content lost without the new one.
+void TestSaveFile::waitsForTheDiskOnlyWhereSomethingCouldBeLost()
+{
+    QFETCH(QByteArray, present);
+    QFETCH(bool, throughLink);
+    QFETCH(bool, waits);
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("CHEMINS.TXT");
+    if (present != "-")
+        makeFile(file, present);
+    const QString path = throughLink ? tmp.filePath("link") : file;
+    if (throughLink)
+        QVERIFY(QFile::link(file, path));
+
+    kit::PreparedFile prepared(path, "B\r\n");
+    QVERIFY(prepared.written().ok);
+    QCOMPARE(prepared.needsSync(), waits);
+    QVERIFY(prepared.sync().ok);
+    QCOMPARE(prepared.needsSync(), false);
+    QVERIFY(prepared.commit().ok);
+    QCOMPARE(readAll(file), QByteArray("B\r\n"));
+}
+
+// Another program made the file while the content was waiting: it is replaced whole all the
+// same, once on the disk, and nothing is left beside it.
+void TestSaveFile::fileMadeBeforeTheCommitIsReplaced()
+{
+    for (const bool named : {false, true}) {
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath("DOSSIERS.TXT");
+        const Ways way(named);
+        kit::PreparedFile prepared(path, "NEW\r\n");
+        QVERIFY(!prepared.needsSync());
+        makeFile(path, "THEIRS\r\n");
+        const kit::SaveResult result = prepared.commit();
+        QVERIFY2(result.ok, qPrintable(result.errorText));
+        QCOMPARE(readAll(path), QByteArray("NEW\r\n"));
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"DOSSIERS.TXT"});
     }
 }
 

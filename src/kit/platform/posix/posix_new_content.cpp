@@ -43,6 +43,8 @@ QByteArray nameBeside(const QByteArray &path)
 struct NewContent::State {
     QByteArray target; // the file that gets the content: the path, or where its links end
     bool existed = false;
+    bool holdsSomething = false; // the file replaced
+    bool synced = false;
     posix::Fd fd;
     QByteArray ownName; // the content's own name, where the file system takes no unnamed file
     int error = 0;
@@ -70,6 +72,7 @@ bool NewContent::State::findTarget(const QByteArray &path, struct stat *st)
         }
         if (!S_ISLNK(st->st_mode)) {
             existed = true;
+            holdsSomething = st->st_size > 0;
             return true;
         }
         // No longer than the system itself would follow.
@@ -170,6 +173,11 @@ bool NewContent::write(const QByteArray &data)
     return true;
 }
 
+bool NewContent::needsSync() const
+{
+    return !m->error && !m->synced && m->holdsSomething;
+}
+
 bool NewContent::sync()
 {
     if (m->error)
@@ -178,11 +186,14 @@ bool NewContent::sync()
         m->error = error;
         return false;
     }
+    m->synced = true;
     return true;
 }
 
 bool NewContent::putInPlace()
 {
+    if (needsSync() && !sync())
+        return false;
     if (m->error)
         return false;
     errno = 0;
@@ -202,6 +213,11 @@ bool NewContent::putInPlace()
         }
         if (errno != EEXIST)
             return m->fail();
+        // Made meanwhile: what it holds is not known, so it is replaced as one that holds
+        // something.
+        m->holdsSomething = true;
+        if (!sync())
+            return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = nameBeside(m->target);
