@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -76,6 +77,8 @@ private slots:
     void restoredNameIsSelected();
     void settingsThatCannotBeWritten_data();
     void settingsThatCannotBeWritten();
+    void settingsChangedDuringTheRunAreSavedAtTheClose();
+    void runWhoseSettingsCannotBeWritten();
 
 private:
     WindowFixture m_window{WindowFixture::Home::Fresh, WindowFixture::Boxes::Scripted};
@@ -480,6 +483,52 @@ void TestSettings::settingsThatCannotBeWritten()
         QCOMPARE(QDir(kit_ini::GetAppDir()).entryList(QDir::Files | QDir::NoDotAndDotDot),
                  QStringList{"DOSSIERS.TXT"});
     }
+    form().hide(); // the fixture tears the window down without closing it
+}
+
+// What changes while the files move (here the window, moved during a question) is what the
+// close saves, with the run's name.
+void TestSettings::settingsChangedDuringTheRunAreSavedAtTheClose()
+{
+    const QString source = home(QStringLiteral("scans/a.pdf"));
+    makeFile(source, "pdf");
+    writeIni(QStringLiteral("[OPTIONS]\nchk_OPEN=0\nchk_Confirm=1\nDOSSIER=") + desktop() + u'\n');
+    start();
+    form().move(10, 20);
+    form().EDIT_DOSSIER->setText(QStringLiteral("FACTURES"));
+    kit_Dialogs::setResponder([&](const kit_Dialogs::BoxRequest &) {
+        form().move(300, 200);
+        return kit_Dialogs::TModalResult::mrOk;
+    });
+    form().btnOK->click();
+    QVERIFY(!form().isVisible());
+    kit::clearQuitRequest();
+    QVERIFY(!QFileInfo::exists(source));
+    const QByteArray settings = readAll(iniPath());
+    QVERIFY2(settings.contains("\nForm1=300:200:") && settings.contains("\nFICHIER=FACTURES\n"),
+             settings.constData());
+}
+
+// Settings that cannot be written do not hold the run back: the file moves, then the close says
+// why once, as a close without a run does, and leaves the window open.
+void TestSettings::runWhoseSettingsCannotBeWritten()
+{
+    const QString source = home(QStringLiteral("scans/a.pdf"));
+    makeFile(source, "pdf");
+    QVERIFY(QDir().mkpath(iniPath()));
+    start();
+    form().chk_OPEN->setChecked(false);
+    form().EDIT_DOSSIER->setText(QStringLiteral("FACTURES"));
+    form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+    form().btnOK->click();
+    QCOMPARE(boxes().texts(),
+             QStringList{QStringLiteral("Impossible d'écrire dans %1.\r\n\r\n(c'est un dossier)")
+                             .arg(iniPath())});
+    QVERIFY(form().isVisible());
+    QCOMPARE(readAll(desktop() + QStringLiteral("FACTURES/FACTURES_a.pdf")), QByteArray("pdf"));
+    QVERIFY(!QFileInfo::exists(source));
+    QVERIFY(QFileInfo(iniPath()).isDir());
     form().hide(); // the fixture tears the window down without closing it
 }
 
