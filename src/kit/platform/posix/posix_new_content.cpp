@@ -192,9 +192,14 @@ bool NewContent::sync()
 
 bool NewContent::putInPlace()
 {
-    if (needsSync() && !sync())
-        return false;
     if (m->error)
+        return false;
+    // A file made meanwhile where there was none: what it holds is not known, so it is replaced
+    // as one that holds something. (The unnamed way learns it from its link, below.)
+    struct stat st {};
+    if (!m->existed && !m->ownName.isEmpty() && ::lstat(m->target.constData(), &st) == 0)
+        m->holdsSomething = true;
+    if (needsSync() && !sync())
         return false;
     errno = 0;
     if (!m->ownName.isEmpty()) {
