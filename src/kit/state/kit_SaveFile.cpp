@@ -62,6 +62,11 @@ PreparedFile::PreparedFile(const QString &path, const QByteArray &data)
 
 PreparedFile::~PreparedFile() = default;
 
+SaveResult PreparedFile::nothingLeft() const
+{
+    return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
+}
+
 bool PreparedFile::needsSync() const
 {
     return m_content && m_content->needsSync();
@@ -70,7 +75,7 @@ bool PreparedFile::needsSync() const
 SaveResult PreparedFile::sync()
 {
     if (!m_content)
-        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
+        return nothingLeft();
     if (m_content->needsSync() && !m_content->sync()) {
         const SaveResult failed = saveFailure(systemText(m_content->error()), m_content->error());
         m_content.reset();
@@ -82,7 +87,7 @@ SaveResult PreparedFile::sync()
 SaveResult PreparedFile::commit()
 {
     if (!m_content)
-        return m_written.ok ? saveFailure(systemText(EBADF), EBADF) : m_written;
+        return nothingLeft();
     const bool placed = m_content->putInPlace();
     const SaveResult result = placed
                                   ? SaveResult{true, {}, 0}

@@ -63,6 +63,8 @@ public:
     [[nodiscard]] SaveResult commit();
 
 private:
+    // Why nothing can be done once the content is gone: its write's failure, or a step again.
+    SaveResult nothingLeft() const;
     QString m_path;
     std::unique_ptr<kit_Platform::NewContent> m_content;
     SaveResult m_written;

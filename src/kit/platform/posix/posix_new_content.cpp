@@ -218,10 +218,9 @@ bool NewContent::putInPlace()
         }
         if (errno != EEXIST)
             return m->fail();
-        // Made meanwhile: what it holds is not known, so it is replaced as one that holds
-        // something.
+        // Made meanwhile, as above.
         m->holdsSomething = true;
-        if (!sync())
+        if (needsSync() && !sync())
             return false;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
