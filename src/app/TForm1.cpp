@@ -28,6 +28,7 @@ TForm1::TForm1(QStringList files, QWidget *parent) : QWidget(parent), m_files(st
     setObjectName(QStringLiteral("Form1"));
     buildComponents();
     bindEvents();
+    kit_Dialogs::setBeforeBox([this] { trayIcon(); });
     Dispatch(&TForm1::FormCreate, this);
 }
 
@@ -36,6 +37,7 @@ TForm1::~TForm1()
     // Destroying the children moves the focus; this window must no longer hear of it.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(qApp, nullptr, m_focusRing, nullptr);
+    kit_Dialogs::setBeforeBox({});
 }
 
 bool TForm1::Dispatch(Handler handler, QObject *sender)
@@ -127,6 +129,17 @@ void TForm1::showEvent(QShowEvent *event)
         if (m_outerSizeToKeep.isValid() && windowHandle())
             windowHandle()->installEventFilter(this);
         Dispatch(&TForm1::FormShow, this);
+    }
+}
+
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        // Queued: once this frame has been handed to the display.
+        QMetaObject::invokeMethod(
+            this, [this] { trayIcon(); }, Qt::QueuedConnection);
     }
 }
 

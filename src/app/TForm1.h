@@ -49,6 +49,11 @@ public:
     // The owned components in the order they were built, which the settings code walks.
     const QList<QObject *> &Components() const { return m_components; }
 
+    // The tray icon, put into the notification area at its first need: once the first frame
+    // is painted, before any box, or for a balloon. Asking the desktop for its notification area
+    // waits on the session bus, which the first frame need not wait for.
+    QSystemTrayIcon *trayIcon();
+
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
@@ -89,6 +94,7 @@ public:
     QAction *chk_SORT = nullptr;
     QMenu *PopupMenu = nullptr;
     QAction *MenuItem4 = nullptr;
+    // Null until trayIcon() puts it in place.
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QMenu *PopupRACINE = nullptr;
     QAction *MenuItem3 = nullptr;
@@ -129,6 +135,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -173,5 +180,7 @@ private:
     void keepOuterBounds();
     bool swallowOkPress(QObject *watched, QEvent *event);
     QList<QObject *> m_components;
+    qsizetype m_trayIconPlace = 0; // TrayIcon1's place among the components
+    bool m_painted = false;
     TFocusRing *m_focusRing = nullptr;
 };

@@ -248,9 +248,7 @@ void TForm1::buildComponents()
     MenuItem4->setShortcutContext(Qt::WindowShortcut);
     addAction(MenuItem4); // the shortcut works from any focused control, menu closed
 
-    TrayIcon1 = own(new QSystemTrayIcon(rangeurTrayIcon(), this), "TrayIcon1");
-    TrayIcon1->setToolTip(kit::programTitle());
-    TrayIcon1->show();
+    m_trayIconPlace = m_components.size(); // TrayIcon1, built by trayIcon()
 
     PopupRACINE = own(new QMenu(this), "PopupRACINE");
     MenuItem3 = own(PopupRACINE->addAction(QStringLiteral("Bureau")), "MenuItem3");
@@ -278,4 +276,16 @@ void TForm1::buildComponents()
 
     resize(371, 394);
     move(0, 0);
+}
+
+QSystemTrayIcon *TForm1::trayIcon()
+{
+    if (TrayIcon1)
+        return TrayIcon1;
+    TrayIcon1 = new QSystemTrayIcon(rangeurTrayIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    m_components.insert(m_trayIconPlace, TrayIcon1);
+    TrayIcon1->setToolTip(kit::programTitle());
+    TrayIcon1->show();
+    return TrayIcon1;
 }

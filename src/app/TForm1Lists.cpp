@@ -93,7 +93,7 @@ void TForm1::AddItemExecute(QObject *)
         kit_LISTES::AddToJvCombo(EDIT_DOSSIER, EDIT_DOSSIER->currentText(), false, false);
     saveFolderList();
     if (added)
-        kit_TRAYICON::ShowBalloon(TrayIcon1, EDIT_DOSSIER->currentText(),
+        kit_TRAYICON::ShowBalloon(trayIcon(), EDIT_DOSSIER->currentText(),
                                   QStringLiteral("Nouveau Dossier Ajouté à la liste!"));
 }
 

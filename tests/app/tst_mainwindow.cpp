@@ -158,6 +158,7 @@ void TestMainWindow::components()
 
 void TestMainWindow::componentOrder()
 {
+    form().trayIcon(); // built after the first frame, at its designed place
     QStringList names;
     for (QObject *c : form().Components())
         names << c->objectName();
@@ -608,7 +609,7 @@ void TestMainWindow::picturesAreTheRenderedFiles()
         {"Abandonner disabled", form().btnCancel->icon(), 18, QIcon::Disabled, "cancel-disabled"},
         {"Supprimer", form().Supprimer1->icon(), 16, QIcon::Normal, "delete"},
         {"Enregistrer", form().MenuItem4->icon(), 16, QIcon::Normal, "save"},
-        {"tray", form().TrayIcon1->icon(), 22, QIcon::Normal, "tray-22"},
+        {"tray", form().trayIcon()->icon(), 22, QIcon::Normal, "tray-22"},
         {"window", qApp->windowIcon(), 32, QIcon::Normal, "program-32"},
     };
     for (const auto &c : cases) {

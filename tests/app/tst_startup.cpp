@@ -92,7 +92,7 @@ private slots:
     void errorInCloseKeepsWindowOpen();
     void errorInHandlerIsShownAndProgramGoesOn();
     void themeIsAppliedOrReported();
-    void trayIconCarriesTheTitle();
+    void trayIconAfterFirstFrameOrBeforeABox();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -333,22 +333,49 @@ void TestStartup::themeIsAppliedOrReported()
     QCOMPARE(qApp->styleSheet(), applied);
 }
 
-void TestStartup::trayIconCarriesTheTitle()
+// The tray icon waits for the window's first frame, keeps its place among the components and
+// carries the title; a box shown before that frame finds it already in place.
+void TestStartup::trayIconAfterFirstFrameOrBeforeABox()
 {
     ScriptedDialogs boxes;
     Observed seen;
+    bool beforeFrame = true;
     QString tooltip;
     bool visible = false;
     bool hasIcon = false;
+    QStringList around;
     runProgram({"/nonexistent/a.pdf"}, seen, [&](TForm1 &form) {
+        beforeFrame = form.TrayIcon1 == nullptr;
+        QTRY_VERIFY(form.TrayIcon1 != nullptr);
         tooltip = form.TrayIcon1->toolTip();
         visible = form.TrayIcon1->isVisible();
         hasIcon = !form.TrayIcon1->icon().isNull();
+        const QList<QObject *> &all = form.Components();
+        const qsizetype at = all.indexOf(form.TrayIcon1);
+        if (at > 0 && at + 1 < all.size())
+            around = {all[at - 1]->objectName(), all[at + 1]->objectName()};
         form.btnCancel->click();
     });
+    QVERIFY2(beforeFrame, "the first frame does not wait for the tray icon");
     QCOMPARE(tooltip, kit::programTitle());
     QVERIFY2(visible, "the tray icon is shown");
     QVERIFY2(hasIcon, "the tray icon has its picture");
+    QCOMPARE(around, (QStringList{QStringLiteral("MenuItem4"), QStringLiteral("PopupRACINE")}));
+
+    // The refusal box comes while the window is being built (a second run: the first one's quit
+    // request would skip the box).
+    kit::clearQuitRequest();
+    bool trayAtBox = false;
+    kit_Dialogs::setResponder([&](const kit_Dialogs::BoxRequest &) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TForm1 *>(window))
+                trayAtBox = form->TrayIcon1 && form->TrayIcon1->isVisible();
+        return TModalResult::mrOk;
+    });
+    Observed refused;
+    QCOMPARE(runProgram({}, refused), 0);
+    kit_Dialogs::setResponder({});
+    QVERIFY2(trayAtBox, "the tray icon is in place when the refusal box shows");
 }
 
 RANGEUR_TEST_MAIN(TestStartup)

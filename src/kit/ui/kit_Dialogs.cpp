@@ -21,6 +21,12 @@ Responder &responder()
     return r;
 }
 
+std::function<void()> &beforeBox()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // QMessageBox treats its close button as a press of the escape button; here closing the box
 // always means Cancel, whatever buttons it has.
 class Box final : public QMessageBox {
@@ -74,6 +80,8 @@ TModalResult runBox(const BoxRequest &request)
 {
     if (kit::quitRequested())
         return TModalResult::mrCancel;
+    if (beforeBox())
+        beforeBox()();
     if (responder())
         return responder()(request);
 
@@ -180,6 +188,11 @@ void ShowErrorBox(const QString &message, const QString &reason)
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n\r\n(") + reason + u')';
     runBox({TMsgDlgType::mtError, kit::programTitle(), text, mbOK, mbOK});
+}
+
+void setBeforeBox(std::function<void()> hook)
+{
+    beforeBox() = std::move(hook);
 }
 
 void setResponder(Responder r)

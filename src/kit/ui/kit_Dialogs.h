@@ -43,6 +43,11 @@ void ShowErrorBox(const QString &message, const QString &reason = {});
 
 QString captionOf(TMsgDlgType kind);
 
+// Run before every box that is shown or answered (not one skipped by a pending quit): the main
+// window puts its tray icon in place, which it otherwise does only after its first frame. An
+// empty hook removes it.
+void setBeforeBox(std::function<void()> hook);
+
 // Tests answer the boxes instead of a user. An empty responder restores the real boxes.
 using Responder = std::function<TModalResult(const BoxRequest &)>;
 void setResponder(Responder responder);
