@@ -34,10 +34,10 @@ TForm1::TForm1(QStringList files, QWidget *parent) : QWidget(parent), m_files(st
 
 TForm1::~TForm1()
 {
+    kit_Dialogs::setBeforeBox({});
     // Destroying the children moves the focus; this window must no longer hear of it.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(qApp, nullptr, m_focusRing, nullptr);
-    kit_Dialogs::setBeforeBox({});
 }
 
 bool TForm1::Dispatch(Handler handler, QObject *sender)
