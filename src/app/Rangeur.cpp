@@ -17,11 +17,12 @@ namespace {
 
 const QString kThemeName = QStringLiteral("Metropolis UI Blue");
 
-// Once the window's first frame is painted and the window is active, readies what its first key
-// and its run would load, so that neither the first paint nor the run waits for it.
+// Once the window's first frame is painted and the window is active, puts the tray icon in place
+// and readies what its first key and its run would load, so that neither the first paint nor the
+// run waits for it.
 class WarmUpAfterFirstPaint final : public QObject {
 public:
-    explicit WarmUpAfterFirstPaint(QWidget *window) : QObject(window), m_window(window) {}
+    explicit WarmUpAfterFirstPaint(TForm1 *window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -31,6 +32,7 @@ public:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
+                    m_window->trayIcon();
                     kit_Journal::warmUp();
                     warmUpKeys();
                 },
@@ -50,7 +52,7 @@ private:
         deleteLater();
     }
 
-    QWidget *m_window;
+    TForm1 *m_window;
     bool m_painted = false;
 };
 
@@ -70,7 +72,7 @@ void initialiseApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
 }
 
-void warmUpAfterFirstPaint(QWidget &window)
+void warmUpAfterFirstPaint(TForm1 &window)
 {
     window.installEventFilter(new WarmUpAfterFirstPaint(&window));
 }

@@ -4,7 +4,6 @@
 #include <functional>
 
 class QApplication;
-class QWidget;
 class TForm1;
 
 struct RunOptions {
@@ -34,5 +33,6 @@ void applyProgramTheme();
 // own texts in French.
 void initialiseApplication(QApplication &app);
 
-// Once the window has painted its first frame and is active, readies what its first key loads.
-void warmUpAfterFirstPaint(QWidget &window);
+// Once the window has painted its first frame: puts its tray icon in place, and once it is also
+// active, readies what its first key loads.
+void warmUpAfterFirstPaint(TForm1 &window);

@@ -132,17 +132,6 @@ void TForm1::showEvent(QShowEvent *event)
     }
 }
 
-void TForm1::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    if (!m_painted) {
-        m_painted = true;
-        // Queued: once this frame has been handed to the display.
-        QMetaObject::invokeMethod(
-            this, [this] { trayIcon(); }, Qt::QueuedConnection);
-    }
-}
-
 void TForm1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);

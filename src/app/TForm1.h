@@ -50,8 +50,8 @@ public:
     const QList<QObject *> &Components() const { return m_components; }
 
     // The tray icon, put into the notification area at its first need: once the first frame
-    // is painted, before any box, or for a balloon. Asking the desktop for its notification area
-    // waits on the session bus, which the first frame need not wait for.
+    // is painted (warmUpAfterFirstPaint), before any box, or for a balloon. Asking the desktop for
+    // its notification area waits on the session bus, which the first frame need not wait for.
     QSystemTrayIcon *trayIcon();
 
     QTabWidget *PageControl1 = nullptr;
@@ -135,7 +135,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -181,6 +180,5 @@ private:
     bool swallowOkPress(QObject *watched, QEvent *event);
     QList<QObject *> m_components;
     qsizetype m_trayIconPlace = 0; // TrayIcon1's place among the components
-    bool m_painted = false;
     TFocusRing *m_focusRing = nullptr;
 };
