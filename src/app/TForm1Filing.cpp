@@ -73,6 +73,17 @@ void TForm1::btnOKClick(QObject *)
     QStringList made;
     const bool targetThere =
         root.isEmpty() ? kit_DIR::UseExistingDir(target) : kit_DIR::CreateDir(target, &made);
+    // A folder there already is taken only when it is the user's own and no one else can
+    // change what it holds (a shared root, where another user made it first): otherwise the
+    // run stops before anything moves.
+    kit_DIR::HeldTarget heldTarget;
+    if (targetThere) {
+        heldTarget = kit_DIR::HoldTarget(target, !made.isEmpty());
+        if (!heldTarget) {
+            kit_DIR::RemoveMadeFolders(made);
+            return;
+        }
+    }
     // A run killed there before may have left its hidden temporary files.
     kit_FILE::RemoveStaleTemporaries(target);
     // Each step is written down before it is taken, so that the run can be undone later

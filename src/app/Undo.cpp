@@ -21,6 +21,10 @@ int runUndo(QApplication &app, const RunOptions &options)
         kit_Dialogs::ShowWarning(QStringLiteral("Le dernier rangement n'est pas terminé : il "
                                                 "pourra être annulé une fois fini."));
         break;
+    case kit_Undo::Search::Outcome::Undoing:
+        kit_Dialogs::ShowWarning(QStringLiteral("Une autre annulation de ce rangement est en "
+                                                "cours : attendez qu'elle soit finie."));
+        break;
     case kit_Undo::Search::Outcome::Unreadable:
         kit_Dialogs::ShowWarning(
             QStringLiteral("Le journal du dernier rangement est illisible (%1) :\n%2\n\nIl est "

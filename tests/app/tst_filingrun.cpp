@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using kit_Dialogs::TModalResult;
 
@@ -93,6 +95,9 @@ private slots:
     void failedCopiesAreReportedAndTouchNothing_data();
     void failedCopiesAreReportedAndTouchNothing();
     void targetThatCannotBeMade();
+    void targetPreparedBySomeoneElseIsRefused_data();
+    void targetPreparedBySomeoneElseIsRefused();
+    void targetSwappedDuringTheRunKeepsTheCopies();
     void relativeRootIsAnErrorBeforeAnythingIsTouched();
     void emptyRootUsesATopFolderButNeverMakesIt_data();
     void emptyRootUsesATopFolderButNeverMakesIt();
@@ -311,6 +316,101 @@ void TestFilingRun::targetThatCannotBeMade()
     QVERIFY(m_opened->urls.isEmpty());
     QCOMPARE(form().JvCheckListBox1->count(), 0);
     QVERIFY(!form().isVisible());
+}
+
+void TestFilingRun::targetPreparedBySomeoneElseIsRefused_data()
+{
+    QTest::addColumn<QString>("prepared");
+    QTest::addColumn<QString>("why"); // empty: the folder is used
+    QTest::newRow("a link to another user's folder")
+        << "link"
+        << "un lien se trouve là où le chemin demande un dossier";
+    QTest::newRow("another user's folder") << "theirs"
+                                           << "le dossier appartient à un autre utilisateur";
+    QTest::newRow("the user's folder, open to all")
+        << "open"
+        << "d'autres utilisateurs peuvent modifier ce que contient le dossier";
+    QTest::newRow("the user's folder, open to all, sticky") << "sticky"
+                                                            << "";
+    QTest::newRow("the user's folder") << "own"
+                                       << "";
+}
+
+// In a root that every user may write in, another user can make ROOT/NAME first: the run takes
+// it only when it is a real folder of the user's that no one else can change, and otherwise
+// stops before anything moves.
+void TestFilingRun::targetPreparedBySomeoneElseIsRefused()
+{
+    QFETCH(QString, prepared);
+    QFETCH(QString, why);
+    constexpr uid_t otherUser = 1500;
+    const QString root = path("shared");
+    const QString target = root + "/F/";
+    const QString theirs = path("theirs");
+    QVERIFY(QDir().mkpath(root) && QDir().mkpath(theirs));
+    QCOMPARE(::chmod(QFile::encodeName(root).constData(), 01777), 0);
+    QCOMPARE(::chown(QFile::encodeName(theirs).constData(), otherUser, otherUser), 0);
+    const QByteArray folder = QFile::encodeName(root + "/F");
+    if (prepared == "link") {
+        QCOMPARE(::symlink(QFile::encodeName(theirs).constData(), folder.constData()), 0);
+    } else {
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const mode_t mode = prepared == "open" ? 0777 : prepared == "sticky" ? 01777 : 0755;
+        QCOMPARE(::chmod(folder.constData(), mode), 0);
+        if (prepared == "theirs")
+            QCOMPARE(::chown(folder.constData(), otherUser, otherUser), 0);
+    }
+    makeFile(path("in/a.txt"), "a");
+    makeForm({path("in/a.txt")}, QStringLiteral("F"), root);
+    form().chk_PREFIX->setChecked(false);
+    pressOK();
+
+    if (why.isEmpty()) {
+        QCOMPARE(boxes().texts(), QStringList());
+        QCOMPARE(readAll(target + "a.txt"), QByteArray("a"));
+        QVERIFY(!QFileInfo::exists(path("in/a.txt")));
+        return;
+    }
+    QCOMPARE(boxes().texts(), QStringList{"Echec de création du dossier \r\n\r\nDOSSIER=\"" +
+                                          target + "\"\r\n\r\n(" + why + ")"});
+    QCOMPARE(readAll(path("in/a.txt")), QByteArray("a"));
+    QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(trashedEntryFor(path("in/a.txt")), QString());
+    QVERIFY2(form().isVisible(), "the window stays, for another name or root");
+    QVERIFY2(!kit::quitRequested(), "the program is not asked to end");
+    QCOMPARE(form().JvCheckListBox1->count(), 0);
+}
+
+// The target is held open from its check: a link put at its path while the files move changes
+// nothing, and every copy is in the folder that was checked.
+void TestFilingRun::targetSwappedDuringTheRunKeepsTheCopies()
+{
+    const QString root = path("shared");
+    const QString theirs = path("theirs");
+    QVERIFY(QDir().mkpath(root) && QDir().mkpath(theirs));
+    QStringList sources;
+    for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+        sources << path(QStringLiteral("in/") + name);
+        makeFile(sources.last(), name);
+    }
+    bool swapped = false;
+    kit_FILE::setTestSeams({[&](kit_FILE::Step step) {
+        if (step != kit_FILE::Step::CopyWritten || swapped)
+            return;
+        swapped = QDir().rename(root + "/F", root + "/F.moved") && QFile::link(theirs, root + "/F");
+    }});
+    makeForm(sources, QStringLiteral("F"), root);
+    form().chk_PREFIX->setChecked(false);
+    pressOK();
+    kit_FILE::setTestSeams();
+    QVERIFY(swapped);
+    QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        QCOMPARE(readAll(root + "/F.moved/" + name), QByteArray(name));
 }
 
 void TestFilingRun::relativeRootIsAnErrorBeforeAnythingIsTouched()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 #include <sys/file.h>
@@ -169,6 +170,11 @@ private slots:
     void copyLeftAsideByAKilledUndo();
     void onlyTheLastRunsAreKept_data();
     void onlyTheLastRunsAreKept();
+    void undoLeftForLaterIsTakenUpAgain();
+    void anotherUndoRunningIsSaidSo();
+    void olderTrashedVersionsStay_data();
+    void olderTrashedVersionsStay();
+    void sourceNamedLikeAnotherFilesCopy();
 
 private:
     WindowFixture m_window{WindowFixture::Home::Process, WindowFixture::Boxes::Scripted};
@@ -326,7 +332,9 @@ void TestUndo::refusalsLoseNothing_data()
     // Read as it was, the pipe held the undo up for good.
     QTest::newRow("info file replaced by a pipe")
         << "pipe for info" << 0 << "introuvable dans la corbeille";
-    QTest::newRow("source restored by hand already") << "restore by hand" << 1 << "";
+    QTest::newRow("source restored by hand already")
+        << "restore by hand" << 0
+        << "1 fichier était déjà à sa place : remis avant cette annulation.";
     QTest::newRow("folder holding a new file") << "new file" << 1 << "n'est pas vide";
 }
 
@@ -423,6 +431,10 @@ void TestUndo::racesDuringTheUndoLoseNothing_data()
         QTest::addRow("an editor's save landing on the copy once it is held%s", on)
             << where << kit_FILE::Step::CopyHeld << "save over" << notRemoved;
     }
+    // What comes back must be what was found in the trash, or it goes back there.
+    QTest::newRow("another file put at the trash entry's name")
+        << "" << kit_FILE::Step::EntryComingBack << "swap entry"
+        << "impossible de le remettre en place";
     // Its open waits for the lease to be given up, and would then find the copy gone.
     QTest::newRow("another process opening the copy once it is held")
         << "" << kit_FILE::Step::CopyHeld << "hold open elsewhere" << trashedOpen;
@@ -466,6 +478,7 @@ void TestUndo::racesDuringTheUndoLoseNothing()
 
     QFile writer(copy);
     QProcess elsewhere;
+    const QString entry = trashedEntryFor(source);
     const auto saveOver = [](const QString &name, const QByteArray &content) {
         const QString saved = QFileInfo(name).dir().filePath(".saving");
         makeFile(saved, content);
@@ -478,6 +491,9 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         acted = true;
         if (act == "recreate") {
             makeFile(source, "recreated");
+        } else if (act == "swap entry") {
+            QFile::rename(entry, entry + ".moved");
+            makeFile(entry, "another file");
         } else if (act == "save over") {
             saveOver(copy, "saved by an editor");
         } else if (act == "save over reserved") {
@@ -530,6 +546,12 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         versions << "recreated";
         QCOMPARE(readAll(source), QByteArray("recreated"));
         QCOMPARE(readAll(copy), QByteArray("original")); // its original is not back: it stays
+    } else if (act == "swap entry") {
+        versions << "another file";
+        QVERIFY2(!QFileInfo::exists(source), "nothing but the source comes back to its place");
+        QCOMPARE(readAll(entry), QByteArray("another file"));
+        QCOMPARE(readAll(copy), QByteArray("original"));
+        QCOMPARE(report.putBack, 0);
     } else if (act == "save over") {
         versions << "saved by an editor";
         QCOMPARE(readAll(source), QByteArray("original"));
@@ -579,6 +601,10 @@ void TestUndo::anotherFileGivenTheSourcesInodeIsNotTheSource_data()
                                                               << "n'est plus l'original";
     QTest::newRow("a new file at its place, of another time") << "new file same size"
                                                               << "n'est plus l'original";
+    // Same size and time to the nanosecond: only its bytes tell it from the source.
+    QTest::newRow("a new file at its place, of the same size and time")
+        << "new file same size and time"
+        << "n'a pas le même contenu que sa copie";
     QTest::newRow("a new file at its place, trashed in its turn")
         << "new file trashed"
         << "introuvable dans la corbeille";
@@ -606,6 +632,9 @@ void TestUndo::anotherFileGivenTheSourcesInodeIsNotTheSource()
     if (meddling == "new file same size") {
         content = "ORIGINAL";
         makeFile(source, content, 0644, 981173106 + 60);
+    } else if (meddling == "new file same size and time") {
+        content = "ORIGINAL";
+        makeFile(source, content);
     } else if (meddling == "unrelated file trashed") {
         content = "unrelated";
         makeFile(path("elsewhere/doc.txt"), content);
@@ -673,7 +702,9 @@ void TestUndo::repeatedUndoLeavesWhatIsBackAlone()
 
     const kit_Undo::Report second = undoLast();
     QVERIFY2(second.notPutBack.isEmpty(), qPrintable(second.notPutBack.join(u'\n')));
-    QCOMPARE(second.putBack, 2);
+    // Back already: named apart, not counted as put back by this undo.
+    QCOMPARE(second.putBack, 0);
+    QCOMPARE(second.alreadyInPlace, 2);
     QCOMPARE(inodeOf(sources[0]), inode); // left alone, not moved again
     QCOMPARE(readAll(sources[0]), QByteArray("one"));
     QCOMPARE(readAll(sources[1]), QByteArray("two"));
@@ -789,8 +820,8 @@ void TestUndo::sourceTheTrashRefusedIsNotPutBack()
     makeFile(refused, "b");
     file({moved, refused}, QStringLiteral("F"), path("out"));
     const QString copy = path("out/F/b.txt");
-    if (QFileInfo::exists(moved) || !QFileInfo::exists(refused))
-        QSKIP("the trash takes files from a tmpfs here");
+    QVERIFY2(!QFileInfo::exists(moved) && QFileInfo::exists(refused),
+             "the trash took the first file and refused the one on a tmpfs");
     QCOMPARE(m_window.boxes().shown.size(), 1); // the refusal, reported by the run
     {
         // The question promises only the file that went to the trash.
@@ -1134,6 +1165,146 @@ void TestUndo::onlyTheLastRunsAreKept()
     const kit_Undo::Report report = undoLast();
     QCOMPARE(report.putBack, 1);
     QCOMPARE(readAll(path("in/a.txt")), QByteArray("a"));
+}
+
+// An undo that met a failure that may pass (the trash's disk read-only) leaves the run open; the
+// next one takes up exactly what is left, and its question says how much that is.
+void TestUndo::undoLeftForLaterIsTakenUpAgain()
+{
+    const QStringList sources{path("in/a.txt"), path("in/b.txt")};
+    makeFile(sources[0], "a");
+    makeFile(sources[1], "b");
+    file(sources, QStringLiteral("F"), path("out"));
+    // The first restored by another program already.
+    const QString entry = trashedEntryFor(sources[0]);
+    QVERIFY(QFile::rename(entry, sources[0]));
+    QVERIFY(QFile::remove(trashFolder() + "/info/" + QFileInfo(entry).fileName() + ".trashinfo"));
+    {
+        ReadOnlyBind readOnly(trashFolder());
+        QVERIFY2(readOnly.isMounted(), qPrintable(readOnly.errorText()));
+        const kit_Undo::Report first = undoLast();
+        const QString text = kit_Undo::reportText(first);
+        QCOMPARE(first.putBack, 0);
+        QCOMPARE(first.alreadyInPlace, 1);
+        QCOMPARE(first.leftForLater, 1);
+        QVERIFY2(text.contains("1 fichier n'a pas pu être remis en place pour l'instant : une "
+                               "nouvelle annulation (rangeur --annuler) le reprendra."),
+                 qPrintable(text));
+        QVERIFY2(text.contains(sources[1] + " : impossible de le remettre en place"),
+                 qPrintable(text));
+        QCOMPARE(readAll(path("out/F/b.txt")), QByteArray("b")); // its original is not back
+        QVERIFY(!QFileInfo::exists(path("out/F/a.txt")));
+    }
+    kit_Undo::Search again = kit_Undo::findLastRun();
+    QCOMPARE(again.outcome, kit_Undo::Search::Outcome::Found);
+    const QString question = kit_Undo::question(again.pending->run);
+    QVERIFY2(question.contains("Reprise d'une annulation : il reste 1 fichier sur 2.\n1 fichier "
+                               "remis dans " +
+                               path("in/")),
+             qPrintable(question));
+    const kit_Undo::Report second = kit_Undo::undo(*again.pending);
+    again.pending.reset();
+    QVERIFY2(second.notPutBack.isEmpty(), qPrintable(kit_Undo::reportText(second)));
+    QCOMPARE(second.putBack, 1);
+    QCOMPARE(second.alreadyInPlace, 0);
+    QCOMPARE(second.leftForLater, 0);
+    QCOMPARE(readAll(sources[0]), QByteArray("a"));
+    QCOMPARE(readAll(sources[1]), QByteArray("b"));
+    QVERIFY(!QFileInfo::exists(path("out/F")));
+    QCOMPARE(kit_Undo::findLastRun().outcome, kit_Undo::Search::Outcome::Nothing);
+}
+
+void TestUndo::anotherUndoRunningIsSaidSo()
+{
+    makeFile(path("in/a.txt"), "a");
+    file({path("in/a.txt")}, QStringLiteral("F"), path("out"));
+    kit_Undo::Search first = kit_Undo::findLastRun();
+    QCOMPARE(first.outcome, kit_Undo::Search::Outcome::Found);
+    // An undo has begun: it holds the journal, and has written so.
+    kit_Journal::UndoProgress(first.pending->journal).began(QStringLiteral(".rangeur-undo-x-"));
+    ScriptedDialogs &boxes = m_window.boxes();
+    boxes.answers = {TModalResult::mrOk};
+    runUndo(*qApp);
+    QCOMPARE(boxes.texts(), QStringList{"Une autre annulation de ce rangement est en cours : "
+                                        "attendez qu'elle soit finie."});
+    QVERIFY(!QFileInfo::exists(path("in/a.txt")));
+}
+
+void TestUndo::olderTrashedVersionsStay_data()
+{
+    QTest::addColumn<bool>("restoredByHand"); // the run's entry restored before the undo
+    QTest::newRow("the run's entry in the trash") << false;
+    QTest::newRow("the run's entry restored by hand") << true;
+}
+
+// Older versions trashed from the same path before the run, of the same size and time, are the
+// user's: the undo takes back the run's entry only, and leaves theirs and their descriptions.
+void TestUndo::olderTrashedVersionsStay()
+{
+    QFETCH(bool, restoredByHand);
+    const QString source = path("in/doc.txt");
+    for (const char *version : {"version 1", "version 2"}) {
+        makeFile(source, version);
+        QVERIFY(kit_FILE::SendToRecycleBin(source));
+    }
+    QStringList older = trashedEntriesFor(source);
+    QCOMPARE(older.size(), 2);
+    const auto infoOf = [](const QString &entry) {
+        return trashFolder() + "/info/" + QFileInfo(entry).fileName() + ".trashinfo";
+    };
+    QMap<QString, QByteArray> descriptions;
+    for (const QString &entry : older)
+        descriptions.insert(infoOf(entry), readAll(infoOf(entry)));
+    makeFile(source, "version 3");
+    file({source}, QStringLiteral("F"), path("out"));
+    if (restoredByHand) {
+        QStringList entries = trashedEntriesFor(source);
+        QCOMPARE(entries.size(), 3);
+        for (const QString &entry : entries) {
+            if (!older.contains(entry)) {
+                QVERIFY(QFile::rename(entry, source));
+                QVERIFY(QFile::remove(infoOf(entry)));
+            }
+        }
+    }
+
+    const kit_Undo::Report report = undoLast();
+    QVERIFY2(report.notPutBack.isEmpty(), qPrintable(kit_Undo::reportText(report)));
+    QCOMPARE(readAll(source), QByteArray("version 3"));
+    QStringList left = trashedEntriesFor(source);
+    left.sort();
+    older.sort();
+    QCOMPARE(left, older);
+    for (auto it = descriptions.cbegin(); it != descriptions.cend(); ++it)
+        QCOMPARE(readAll(it.key()), it.value());
+    QString error;
+    QCOMPARE(trashedFrom(path("in"), &error), (QStringList{source, source}));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// With the prefix, in/x.txt is filed as out/F/F_x.txt, the very name of the other file dropped:
+// the undo must keep the run's order, the copy away before that file comes back to its name.
+void TestUndo::sourceNamedLikeAnotherFilesCopy()
+{
+    const QString inTarget = path("out/F/F_x.txt");
+    makeFile(inTarget, "was in the folder");
+    makeFile(path("in/x.txt"), "x");
+    file({inTarget, path("in/x.txt")}, QStringLiteral("F"), path("out"), true);
+    QCOMPARE(readAll(path("out/F/F_F_x.txt")), QByteArray("was in the folder"));
+    QCOMPARE(readAll(inTarget), QByteArray("x"));
+
+    // Each copy waits a moment before it goes: a source brought back meanwhile would find its
+    // name still taken.
+    kit_FILE::setTestSeams({[](kit_FILE::Step step) {
+        if (step == kit_FILE::Step::CopyLookedAt)
+            QThread::msleep(200);
+    }});
+    const kit_Undo::Report report = undoLast();
+    kit_FILE::setTestSeams();
+    QVERIFY2(report.notPutBack.isEmpty(), qPrintable(kit_Undo::reportText(report)));
+    QCOMPARE(readAll(inTarget), QByteArray("was in the folder"));
+    QCOMPARE(readAll(path("in/x.txt")), QByteArray("x"));
+    QVERIFY(!QFileInfo::exists(path("out/F/F_F_x.txt")));
 }
 
 RANGEUR_FS_TEST_MAIN(TestUndo)

@@ -41,6 +41,48 @@ bool folderExists(const QString &path)
     return kit::isUsablePath(path) && kit_Platform::folderExists(path);
 }
 
+HeldTarget::HeldTarget() = default;
+HeldTarget::HeldTarget(std::unique_ptr<kit_Platform::HeldFolder> folder)
+    : m_folder(std::move(folder))
+{}
+HeldTarget::~HeldTarget() = default;
+HeldTarget::HeldTarget(HeldTarget &&) noexcept = default;
+HeldTarget &HeldTarget::operator=(HeldTarget &&) noexcept = default;
+
+HeldTarget HoldTarget(const QString &path, bool justMade)
+{
+    using kit_Platform::FolderTrust;
+    FolderTrust trust = FolderTrust::Unreadable;
+    std::unique_ptr<kit_Platform::HeldFolder> held =
+        kit_Platform::holdFolder(path, justMade, &trust);
+    if (held)
+        return HeldTarget(std::move(held));
+    QString why;
+    switch (trust) {
+    case FolderTrust::Link:
+        why = QStringLiteral("un lien se trouve là où le chemin demande un dossier");
+        break;
+    case FolderTrust::NotAFolder:
+        why = kit_FILE::WhyFailed(kit_Platform::CopyFailure::NotAFolder);
+        break;
+    case FolderTrust::OthersFolder:
+        why = QStringLiteral("le dossier appartient à un autre utilisateur");
+        break;
+    case FolderTrust::OpenToOthers:
+        why = QStringLiteral("d'autres utilisateurs peuvent modifier ce que contient le dossier");
+        break;
+    case FolderTrust::Missing:
+        why = QStringLiteral("dossier introuvable");
+        break;
+    case FolderTrust::Usable:
+    case FolderTrust::Unreadable:
+        why = QStringLiteral("le dossier ne peut pas être ouvert");
+        break;
+    }
+    reportFailure(path, why);
+    return {};
+}
+
 QString currentFolder()
 {
     return kit_Platform::currentFolder();

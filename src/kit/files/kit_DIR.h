@@ -2,6 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+namespace kit_Platform {
+class HeldFolder;
+}
 
 namespace kit_DIR {
 
@@ -22,6 +27,25 @@ bool folderExists(const QString &path);
 // The folder is used only when it exists, never created: false and the failure box of
 // CreateDir when it is missing.
 bool UseExistingDir(const QString &path);
+
+// Takes the run's target folder, once it exists, for the copies: held open from now on, so that
+// a folder or a link put at its path later changes nothing. Refused, with the failure box of
+// CreateDir that says why, when it is a link, or, unless the run has just made it (`justMade`),
+// when it is another user's or other users may write in it without the sticky bit: they could
+// remove or replace the copies.
+class HeldTarget {
+public:
+    HeldTarget();
+    explicit HeldTarget(std::unique_ptr<kit_Platform::HeldFolder> folder);
+    ~HeldTarget();
+    HeldTarget(HeldTarget &&) noexcept;
+    HeldTarget &operator=(HeldTarget &&) noexcept;
+    explicit operator bool() const { return m_folder != nullptr; }
+
+private:
+    std::unique_ptr<kit_Platform::HeldFolder> m_folder;
+};
+HeldTarget HoldTarget(const QString &path, bool justMade);
 
 // The current folder as the user's shell names it (links on the way not resolved).
 QString currentFolder();

@@ -132,6 +132,12 @@ kit_FILE::FileIdentity fromJournal(const kit::JournalIdentity &id)
             id.changedNanoseconds};
 }
 
+bool matches(IdentityRule rule, const std::optional<kit_FILE::FileIdentity> &at,
+             const kit::JournalIdentity &id)
+{
+    return at && rule(*at, fromJournal(id));
+}
+
 RunJournal::RunJournal(const QString &target, const QStringList &madeFolders)
     : m_folder(folder()) // here, on the window's thread: the records come from the queue's
 {
@@ -295,7 +301,15 @@ OpenedJournal openForUndo(const QString &path)
         return journal;
     }
     if (!kit_Platform::lockOpenFile(int(file->handle()))) {
-        journal.state = OpenedJournal::State::Busy;
+        // An undo writes down that it began before anything else; a run that is still going
+        // on has no undo in its journal yet.
+        file->seek(0);
+        const kit::JournalReading reading = kit::readJournal(file->readAll());
+        const bool undoing = std::any_of(reading.records.cbegin(), reading.records.cend(),
+                                         [](const kit::JournalRecord &r) {
+                                             return r.kind == kit::JournalRecord::Kind::Undoing;
+                                         });
+        journal.state = undoing ? OpenedJournal::State::Undoing : OpenedJournal::State::Busy;
         return journal;
     }
     // A journal holds a few hundred bytes a file; anything much larger is not one of ours.
@@ -326,6 +340,37 @@ bool append(OpenedJournal &journal, const kit::JournalRecord &record)
 {
     errno = 0; // what the caller reads when it failed
     return journal.file && writeWhole(*journal.file, kit::journalLine(record));
+}
+
+void UndoProgress::write(const kit::JournalRecord &record)
+{
+    if (!append(m_journal, record) && !m_lost) {
+        m_lost = true;
+        m_error = errno;
+    }
+}
+
+void UndoProgress::began(const QString &asidePrefix)
+{
+    kit::JournalRecord undoing;
+    undoing.kind = kit::JournalRecord::Kind::Undoing;
+    undoing.path = asidePrefix;
+    write(undoing);
+}
+
+void UndoProgress::fileDone(int file)
+{
+    kit::JournalRecord done;
+    done.kind = kit::JournalRecord::Kind::Undone;
+    done.file = file;
+    write(done);
+}
+
+void UndoProgress::finished()
+{
+    kit::JournalRecord finished;
+    finished.kind = kit::JournalRecord::Kind::Finished;
+    write(finished);
 }
 
 void setAside(const QString &path)

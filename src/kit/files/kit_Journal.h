@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // The journals of the filing runs, in the application directory beside the settings: each run
 // writes one as it goes, so that it can be undone later (kit_Undo).
@@ -24,6 +25,12 @@ void warmUp();
 
 kit::JournalIdentity toJournal(const kit_FILE::FileIdentity &id);
 kit_FILE::FileIdentity fromJournal(const kit::JournalIdentity &id);
+// What a path holds now against what the journal wrote down, by one of the platform's rules:
+// kit_Platform::sameFile, sameVersion (a source, which a move to the trash and back keeps) or
+// unchanged (a copy to be removed).
+using IdentityRule = bool (*)(const kit_FILE::FileIdentity &, const kit_FILE::FileIdentity &);
+bool matches(IdentityRule rule, const std::optional<kit_FILE::FileIdentity> &at,
+             const kit::JournalIdentity &id);
 
 // The journal of one filing run. Nothing is written until the first file is about to be
 // published: a run that moves nothing leaves no journal. Each record is one write of one line,
@@ -75,7 +82,8 @@ QStringList journalPaths();
 struct OpenedJournal {
     enum class State {
         Ready,
-        Busy,       // its run, or another undo of it, is still going on
+        Busy,       // its run is still going on
+        Undoing,    // another undo of it is going on
         Unreadable, // not a journal, or not a file that can be read and written
     };
     State state = State::Unreadable;
@@ -88,6 +96,30 @@ OpenedJournal openForUndo(const QString &path);
 
 // Appends the undo's progress; false when it could not be written.
 bool append(OpenedJournal &journal, const kit::JournalRecord &record);
+
+// The undo's progress in its run's journal: the start of an undo, each file it is done with,
+// its end. A record that cannot be written never stops the undo: lost() tells it, with the
+// system's error number behind the first one lost.
+class UndoProgress {
+public:
+    explicit UndoProgress(OpenedJournal &journal) : m_journal(journal) {}
+    // Written before the first copy is taken aside under a name that starts with `asidePrefix`:
+    // an undo killed meanwhile leaves a copy that the next one knows to look for.
+    void began(const QString &asidePrefix);
+    // The file is back, or reported for good: no later undo looks at it again.
+    void fileDone(int file);
+    // Every file of the run is done.
+    void finished();
+    bool lost() const { return m_lost; }
+    int error() const { return m_error; }
+
+private:
+    void write(const kit::JournalRecord &record);
+
+    OpenedJournal &m_journal;
+    bool m_lost = false;
+    int m_error = 0;
+};
 
 // A journal that cannot be read is set aside under another name, so that it no longer stands
 // in the way of the runs before it; it is kept for whoever wants to look at it.

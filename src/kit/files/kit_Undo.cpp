@@ -2,7 +2,9 @@
 
 #include "kit_Paths.h"
 #include "kit_Platform.h"
-#include "kit_TrashInfo.h"
+#include "kit_TrashIndex.h"
+#include "kit_TwoStages.h"
+#include "kit_UndoText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +13,8 @@
 #include <QLocale>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QSemaphore>
 #include <QSet>
-#include <QThread>
-#include <cerrno>
+#include <algorithm>
 #include <memory>
 
 namespace kit_Undo {
@@ -24,269 +24,18 @@ namespace {
 using kit::JournalIdentity;
 using kit::RunSummary;
 using Kind = kit::JournalRecord::Kind;
-
-// How many files not put back the report's text names; the rest are in its details.
-constexpr int kNamedInText = 10;
-
-bool sameFile(const std::optional<kit_FILE::FileIdentity> &at, const JournalIdentity &id)
-{
-    return at && at->device == id.device && at->inode == id.inode;
-}
-
-// The file the journal names, as it was: device and inode alone may name another file, one
-// made after the trash was emptied and given the inode it freed. The time of change is left
-// out, since a move to the trash and back changes it.
-bool sameSource(const std::optional<kit_FILE::FileIdentity> &at, const JournalIdentity &id)
-{
-    return sameFile(at, id) && at->size == id.size && at->modifiedSeconds == id.modifiedSeconds &&
-           at->modifiedNanoseconds == id.modifiedNanoseconds;
-}
-
-bool sameVersion(const std::optional<kit_FILE::FileIdentity> &at, const JournalIdentity &id)
-{
-    const bool changeKnown = id.changedSeconds != 0 || id.changedNanoseconds != 0;
-    return sameSource(at, id) &&
-           (!changeKnown || (at->changedSeconds == id.changedSeconds &&
-                             at->changedNanoseconds == id.changedNanoseconds));
-}
-
-// The original path an info file gives, when it reads as one; `missing` when there is none.
-std::optional<QByteArray> describedPath(const QString &infoPath, const QByteArray &top,
-                                        bool *missing = nullptr)
-{
-    bool gone = false;
-    // An info file is a few lines; a large one is not read whole.
-    const std::optional<QByteArray> text = kit_Platform::readSmallFile(infoPath, 64 * 1024, &gone);
-    if (missing)
-        *missing = gone;
-    if (!text)
-        return std::nullopt;
-    return kit::trashInfoOriginalPath(*text, top);
-}
-
-// The text that agrees with the count: French takes 0 and 1 in the singular.
-QString byCount(qsizetype count, const QString &one, const QString &many)
-{
-    return (count > 1 ? many : one).arg(count);
-}
-
-// Between a trash folder and the name of one of its entries.
-const QString kFiles = QStringLiteral("/files/");
-
-// The entries of the trash folders, by the original path their info files give. Each folder is
-// read once, when a path first needs it.
-class TrashIndex {
-public:
-    struct Entry {
-        QString folder;
-        QString name;
-        // What find() saw at filePath().
-        kit_FILE::FileIdentity identity{};
-        QString filePath() const { return folder + kFiles + name; }
-        // The entry at a path filePath() gave.
-        static std::optional<Entry> at(const QString &filePath)
-        {
-            const qsizetype files = filePath.lastIndexOf(kFiles);
-            if (files <= 0)
-                return std::nullopt;
-            return Entry{filePath.left(files), filePath.mid(files + kFiles.size())};
-        }
-        QString infoPath() const
-        {
-            return folder + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo");
-        }
-    };
-
-    // The entry trashed from the path that is the file in its version (a move to the trash on
-    // one file system keeps its device, inode, size and time of modification). Where the run
-    // wrote down the entry it made, that entry is looked at first, and the trash is read only
-    // when it is not that file.
-    std::optional<Entry> find(const QString &original, const JournalIdentity &id,
-                              const QString &known = {})
-    {
-        if (std::optional<Entry> entry = Entry::at(known)) {
-            const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(known);
-            if (sameSource(there, id) && !describedElsewhere(*entry, original)) {
-                entry->identity = *there;
-                return entry;
-            }
-        }
-        for (Entry entry : entriesFor(original)) {
-            const std::optional<kit_FILE::FileIdentity> there =
-                kit_Platform::identityAt(entry.filePath());
-            if (sameSource(there, id)) {
-                entry.identity = *there;
-                return entry;
-            }
-        }
-        return std::nullopt;
-    }
-
-    void forget(const QString &original, const Entry &gone)
-    {
-        const auto byPath = m_entries.find(gone.folder);
-        if (byPath == m_entries.end())
-            return;
-        const auto list = byPath->find(QFile::encodeName(original));
-        if (list != byPath->end())
-            list->removeIf(
-                [&](const Entry &e) { return e.folder == gone.folder && e.name == gone.name; });
-    }
-
-    // Info files left without their entry for a file that is back in place: by an undo that
-    // ended between the two steps of a restore, or by a trash that was killed after it made the
-    // info file and before it moved the file (an empty one, named after the file). They describe
-    // nothing, and trash clients would list them.
-    void dropDescriptionsWithoutEntry(const QString &original)
-    {
-        for (const Entry &entry : entriesFor(original)) {
-            if (!kit_Platform::identityAt(entry.filePath()) &&
-                kit_Platform::removeFile(entry.infoPath()))
-                forget(original, entry);
-        }
-        const QString name = kit::fileNamePart(original, kit::nativePathStyle);
-        const QString folder = kit::folderPart(original, kit::nativePathStyle);
-        for (const kit_Platform::TrashFolder &trash : m_foldersFor.value(folder)) {
-            const QDir info(trash.folder + QStringLiteral("/info"));
-            for (const QString &infoName :
-                 info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
-                const QString entryName = infoName.chopped(int(qstrlen(".trashinfo")));
-                const bool namedAfter = entryName == name || entryName.startsWith(name + u'.') ||
-                                        entryName.startsWith(name + u' ');
-                if (namedAfter && QFileInfo(info.filePath(infoName)).size() == 0 &&
-                    !kit_Platform::identityAt(Entry{trash.folder, entryName}.filePath()))
-                    kit_Platform::removeFile(info.filePath(infoName));
-            }
-        }
-    }
-
-private:
-    QList<kit_Platform::TrashFolder> foldersFor(const QString &original)
-    {
-        const QString folder = kit::folderPart(original, kit::nativePathStyle);
-        if (!m_foldersFor.contains(folder))
-            m_foldersFor.insert(folder, kit_Platform::trashFoldersFor(original));
-        return m_foldersFor.value(folder);
-    }
-
-    // True when the entry's info file says it was trashed from another path: the run's entry
-    // went when the trash was emptied, and a file trashed since from elsewhere took its name
-    // (and maybe its freed inode). An entry whose info file is lost is judged by itself.
-    bool describedElsewhere(const Entry &entry, const QString &original)
-    {
-        QByteArray top;
-        for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
-            if (trash.folder == entry.folder)
-                top = QFile::encodeName(trash.top);
-        }
-        bool missing = false;
-        const std::optional<QByteArray> path = describedPath(entry.infoPath(), top, &missing);
-        return !missing && (!path || *path != QFile::encodeName(original));
-    }
-
-    QList<Entry> entriesFor(const QString &original)
-    {
-        const QByteArray key = QFile::encodeName(original);
-        QList<Entry> found;
-        for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
-            if (!m_entries.contains(trash.folder))
-                read(trash);
-            found += m_entries[trash.folder].value(key);
-        }
-        return found;
-    }
-
-    void read(const kit_Platform::TrashFolder &trash)
-    {
-        QHash<QByteArray, QList<Entry>> &byPath = m_entries[trash.folder];
-        const QDir info(trash.folder + QStringLiteral("/info"));
-        const QByteArray top = QFile::encodeName(trash.top);
-        const QString suffix = QStringLiteral(".trashinfo");
-        for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")},
-                                                  QDir::Files | QDir::Hidden | QDir::System)) {
-            const std::optional<QByteArray> path = describedPath(info.filePath(name), top);
-            if (path)
-                byPath[*path].append({trash.folder, name.chopped(suffix.size())});
-        }
-    }
-
-    QHash<QString, QList<kit_Platform::TrashFolder>> m_foldersFor;
-    QHash<QString, QHash<QByteArray, QList<Entry>>> m_entries;
-};
-
-enum class Back { Done, NotFound, NameTaken, Failed };
-
-// Puts a trashed entry back at its original path, never over what is there now.
-Back bringBack(TrashIndex &trash, const QString &original, const JournalIdentity &id,
-               const QString &known = {})
-{
-    const std::optional<TrashIndex::Entry> entry = trash.find(original, id, known);
-    if (!entry)
-        return Back::NotFound;
-    switch (kit_Platform::moveBackTo(entry->filePath(), original, entry->identity)) {
-    case kit_Platform::Restore::Done:
-        break;
-    case kit_Platform::Restore::NameTaken:
-        return Back::NameTaken;
-    case kit_Platform::Restore::Failed:
-        return Back::Failed;
-    }
-    // The entry first, then its description: an undo ended between the two leaves a
-    // description that the next one removes, never an entry that no trash client can show.
-    kit_Platform::removeFile(entry->infoPath());
-    trash.forget(original, *entry);
-    return Back::Done;
-}
-
-QString whyNotBack(Back back)
-{
-    switch (back) {
-    case Back::NotFound:
-        return QStringLiteral("introuvable dans la corbeille");
-    case Back::NameTaken:
-        return QStringLiteral("un autre fichier porte maintenant son nom ; il reste dans la "
-                              "corbeille");
-    case Back::Failed:
-    case Back::Done:
-        break;
-    }
-    return QStringLiteral("impossible de le remettre en place ; il reste dans la corbeille");
-}
-
-// Why a copy the undo was to remove is still there or in the trash; empty once it is gone.
-QString whyCopyLeft(const kit_Platform::Removal &removal)
-{
-    const QString why = removal.openElsewhere
-                            ? QStringLiteral("la copie était ouverte par un autre programme")
-                            : QStringLiteral("impossible de s'assurer qu'aucun programme n'écrit "
-                                             "dans la copie");
-    switch (removal.outcome) {
-    case kit_Platform::Removal::Outcome::Removed:
-        return {};
-    case kit_Platform::Removal::Outcome::Trashed:
-        return why + QStringLiteral(" ; elle est dans la corbeille");
-    case kit_Platform::Removal::Outcome::Kept:
-        return why + QStringLiteral(" ; elle est gardée");
-    case kit_Platform::Removal::Outcome::Refused:
-        break;
-    }
-    return QStringLiteral("la copie n'a pas pu être retirée");
-}
+using Back = TrashIndex::Back;
+using kit_Journal::matches;
 
 class Undoer {
 public:
-    explicit Undoer(Pending &pending) : m_pending(pending) {}
+    explicit Undoer(Pending &pending) : m_pending(pending), m_progress(pending.journal) {}
 
     Report run()
     {
         RunSummary &run = m_pending.run;
         followRenamedFolders(run);
-        // The names this undo takes copies aside under are written down before the first is
-        // taken: an undo killed meanwhile leaves a copy that the next one knows to look for.
-        kit::JournalRecord undoing;
-        undoing.kind = Kind::Undoing;
-        undoing.path = m_asidePrefix;
-        note(kit_Journal::append(m_pending.journal, undoing));
+        m_progress.began(m_asidePrefix);
         if (!run.asidePrefixes.isEmpty()) {
             for (RunSummary::File &file : run.files) {
                 if (!file.undone)
@@ -303,22 +52,12 @@ public:
             // The sources come back on a thread of their own while the copies go on this one:
             // the two work in different folders, and a large run is undone in about half the
             // time. A file's copy goes only once its source has been dealt with.
-            QSemaphore dealtWith;
-            const std::unique_ptr<QThread> restorer(QThread::create([&] {
-                for (qsizetype k = 0; k < todo.size(); ++k) {
-                    sources[k] = sourceBack(*todo[k]);
-                    dealtWith.release();
-                }
-            }));
-            restorer->start();
-            for (qsizetype k = 0; k < todo.size(); ++k) {
-                dealtWith.acquire();
-                finishFile(*todo[k], sources[k]);
-            }
-            restorer->wait();
+            kit_FILE::InTwoStages(
+                todo.size(), [&](qsizetype k) { sources[k] = sourceBack(*todo[k]); },
+                [&](qsizetype k) { finishFile(*todo[k], sources[k]); });
         } else {
-            for (qsizetype k = 0; k < todo.size(); ++k)
-                finishFile(*todo[k], sourceBack(*todo[k]));
+            for (RunSummary::File *file : todo)
+                finishFile(*file, sourceBack(*file));
         }
         for (qsizetype i = run.folders.size() - 1; i >= 0; --i)
             removeFolder(run.folders[i]);
@@ -327,45 +66,40 @@ public:
                                   "Le journal de ce rangement est endommagé (ligne %1) : "
                                   "ce qu'il disait au-delà n'a pas pu être annulé.")
                                   .arg(run.damagedLine);
-        kit::JournalRecord finished;
-        finished.kind = Kind::Finished;
-        note(kit_Journal::append(m_pending.journal, finished));
-        if (m_progressLost)
+        // A file left for a reason that may pass (its trash's disk read-only or not mounted)
+        // keeps the run open: the next undo takes up exactly those.
+        if (m_report.leftForLater == 0)
+            m_progress.finished();
+        if (m_progress.lost())
             m_report.notes << QStringLiteral(
                                   "Impossible d'écrire dans %1 : une nouvelle annulation "
                                   "reprendrait ce rangement. (%2)")
                                   .arg(m_pending.journal.path,
-                                       kit_FILE::WhySystemFailed(m_progressError));
+                                       kit_FILE::WhySystemFailed(m_progress.error()));
         return m_report;
     }
 
 private:
-    void note(bool written)
-    {
-        if (!written && !m_progressLost) {
-            m_progressLost = true;
-            m_progressError = errno;
-        }
-    }
-
     void refuse(const QString &path, const QString &why)
     {
         m_report.notPutBack << path + QStringLiteral(" : ") + why;
     }
 
-    // What became of a file's source: back where it was before the run, or why not.
+    // What became of a file's source.
     struct Source {
-        bool back = false;
-        bool fromTrash = false; // it had gone to the trash
+        enum class State {
+            MovedBack,      // this undo brought it back from the trash
+            AlreadyInPlace, // it had gone to the trash, and was found back at its place
+            NeverLeft,      // it never went to the trash
+            NotBack,
+        };
+        State state = State::NotBack;
+        // With NotBack: why, and whether a later undo may still bring it back (its trash could
+        // not be reached or written) rather than never (another file holds its place...).
         QString why;
+        bool mayComeBackLater = false;
+        bool back() const { return state != State::NotBack; }
     };
-
-    Source sourceBack(const RunSummary::File &file)
-    {
-        Source source;
-        source.back = sourceBack(file, source.why, source.fromTrash);
-        return source;
-    }
 
     // Two stages may work on the files at once only where no source is another file's copy or
     // a file its copy replaced: otherwise the order of the steps is the run's, one at a time.
@@ -386,144 +120,251 @@ private:
         return true;
     }
 
-    // True when the source is where it was before the run, whether it came back now or never
-    // left (a run ended before its trash, or an undo ended after its restore). Otherwise `why`
-    // says why a trashed source is not back.
-    bool sourceBack(const RunSummary::File &file, QString &why, bool &fromTrash)
+    Source sourceBack(const RunSummary::File &file)
     {
+        using State = Source::State;
         const QMutexLocker locked(&m_trashLock);
+        Source source;
         if (!file.trashing) {
             const std::optional<kit_FILE::FileIdentity> there =
                 kit_Platform::identityAt(file.source);
             // Never trashed: the file read is there, or a link to it. A run ended once the trash
             // had described the file, before the step was written down, left that description.
-            const bool inPlace = sameSource(there, file.read) ||
-                                 sameSource(kit_Platform::identityAt(file.source, true), file.read);
-            if (inPlace)
+            const bool inPlace = matches(kit_Platform::sameVersion, there, file.read) ||
+                                 matches(kit_Platform::sameVersion,
+                                         kit_Platform::identityAt(file.source, true), file.read);
+            if (inPlace) {
                 m_trash.dropDescriptionsWithoutEntry(file.source);
+                source.state = State::NeverLeft;
+                return source;
+            }
             // Or the step's line was torn by the end of the run after the file went: it is then
             // in the trash, as read.
-            if (!inPlace && !there && !file.kept &&
-                bringBack(m_trash, file.source, file.read) == Back::Done) {
-                fromTrash = true;
-                return true;
-            }
-            return inPlace;
+            if (!there && !file.kept && m_trash.bringBack(file.source, file.read) == Back::Done)
+                source.state = State::MovedBack;
+            return source;
         }
-        fromTrash = true;
         // The trash first: its move back never takes a name that is taken, and the usual case
         // then costs no look at the original path.
-        Back back = bringBack(m_trash, file.source, file.trashed, file.trashEntry);
-        if (back == Back::Done)
-            return true;
+        Back back = m_trash.bringBack(file.source, file.trashed, file.trashEntry);
+        if (back == Back::Done) {
+            source.state = State::MovedBack;
+            return source;
+        }
         const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
-        if (sameSource(there, file.trashed)) {
+        if (matches(kit_Platform::sameVersion, there, file.trashed)) {
             m_trash.dropDescriptionsWithoutEntry(file.source);
-            return true;
+            source.state = State::AlreadyInPlace;
+            return source;
         }
         if (there)
             back = Back::NameTaken;
+        const bool inTrash = m_trash.find(file.source, file.trashed, file.trashEntry).has_value();
         // Told apart from a name taken: the original is nowhere to be seen.
-        if (back == Back::NameTaken && !m_trash.find(file.source, file.trashed, file.trashEntry))
-            why = sameFile(there, file.trashed)
-                      ? QStringLiteral("le fichier à sa place n'est plus l'original (taille ou "
-                                       "date de modification changée) et l'original est "
-                                       "introuvable dans la corbeille")
-                      : whyNotBack(Back::NotFound);
+        if (back == Back::NameTaken && !inTrash)
+            source.why = matches(kit_Platform::sameFile, there, file.trashed)
+                             ? QStringLiteral("le fichier à sa place n'est plus l'original (taille "
+                                              "ou date de modification changée) et l'original "
+                                              "est introuvable dans la corbeille")
+                             : whyNotBack(Back::NotFound);
         else
-            why = whyNotBack(back);
-        return false;
+            source.why = whyNotBack(back);
+        // What the system refused may pass, and a trash that cannot be reached may come back
+        // with its disk.
+        source.mayComeBackLater =
+            back == Back::Failed ||
+            (back == Back::NotFound && !m_trash.reachable(file.source, file.trashEntry));
+        return source;
     }
 
     // The rest of a file's undo once its source has been dealt with: its copy, what the copy
-    // replaced, and the journal's note that the file is done.
+    // replaced, and the journal's note that the file is done, unless a later undo may do more.
     void finishFile(RunSummary::File &file, const Source &source)
     {
-        undoFile(file, source);
-        kit::JournalRecord done;
-        done.kind = Kind::Undone;
-        done.file = file.number;
-        note(kit_Journal::append(m_pending.journal, done));
+        if (!undoFile(file, source)) {
+            ++m_report.leftForLater;
+            return;
+        }
+        m_progress.fileDone(file.number);
         file.undone = true;
     }
 
-    void undoFile(const RunSummary::File &file, const Source &source)
-    {
-        QString why = source.why;
-        const bool fromTrash = source.fromTrash;
-        const bool back = source.back;
-        // A file whose source never left (a run ended before its trash, a source the trash
-        // refused) is not counted as put back; its copy goes all the same.
-        if (back && fromTrash)
-            ++m_report.putBack;
-        else if (back && file.kept)
-            ++m_report.neverLeft;
+    // What to do with the copy the run made of a file.
+    enum class CopyFate {
+        Remove,          // unchanged, and the original is back: it goes
+        CompareFirst,    // unchanged, the original found at its place: it goes only if equal
+        KeepWithSource,  // unchanged, but the original is not back: the file's only version
+        KeepEdited,      // edited since the run: the user's
+        KeepNotOriginal, // the original's place holds another version: the copy is the file
+        Replaced,        // another file holds the copy's name now: the user's
+        None,            // gone, or never made
+    };
 
+    CopyFate copyFate(const RunSummary::File &file, const Source &source,
+                      const std::optional<kit_FILE::FileIdentity> &atDestination)
+    {
+        const bool ours = matches(kit_Platform::sameFile, atDestination, file.copy);
+        if (ours && !matches(kit_Platform::unchanged, atDestination, file.copy))
+            return CopyFate::KeepEdited;
+        if (ours) {
+            switch (source.state) {
+            case Source::State::MovedBack:
+                return CopyFate::Remove;
+            case Source::State::AlreadyInPlace:
+            case Source::State::NeverLeft:
+                // Not brought back by this undo: what stands there may be another file that
+                // looks the same (an inode reused, a size and time set alike).
+                return CopyFate::CompareFirst;
+            case Source::State::NotBack:
+                return file.trashing ? CopyFate::KeepWithSource : CopyFate::KeepNotOriginal;
+            }
+        }
+        const bool wasReplaced = std::any_of(
+            file.replaced.cbegin(), file.replaced.cend(), [&](const RunSummary::Replaced &r) {
+                return matches(kit_Platform::sameFile, atDestination, r.identity);
+            });
+        // The copy was published (its source went to the trash after): another file holds
+        // its name now, an edited version saved under it, kept as the user's.
+        if (atDestination && file.trashing && !wasReplaced)
+            return CopyFate::Replaced;
+        return CopyFate::None;
+    }
+
+    // Undoes one file; false when something was left that a later undo may still do.
+    bool undoFile(const RunSummary::File &file, const Source &source)
+    {
+        bool done = !source.mayComeBackLater;
         // The copy goes only while it is exactly what the run made, and only once the original
         // is back: otherwise it may be the last version of the file there is.
         const std::optional<kit_FILE::FileIdentity> atDestination =
             kit_Platform::identityAt(file.destination);
-        const bool ours = sameFile(atDestination, file.copy);
-        const bool wasReplaced = std::any_of(
-            file.replaced.cbegin(), file.replaced.cend(),
-            [&](const RunSummary::Replaced &r) { return sameFile(atDestination, r.identity); });
-        // The copy of a source not back stays as the file's only version in place: said with
-        // the source, so that the user knows where the file is.
-        if (!why.isEmpty() && ours && sameVersion(atDestination, file.copy))
-            why += QStringLiteral(" ; sa copie %1 est gardée").arg(file.destination);
-        if (!why.isEmpty())
-            refuse(file.source, why);
-        if (ours && !sameVersion(atDestination, file.copy)) {
+        CopyFate fate = copyFate(file, source, atDestination);
+        // What this undo did not bring back itself is the original only if it holds the copy's
+        // bytes: another file may have taken its inode, its size and its time.
+        const bool impostor = fate == CopyFate::CompareFirst &&
+                              !kit_Platform::sameContent(file.destination, file.source);
+        if (impostor) {
+            fate = CopyFate::KeepWithSource;
+            refuse(file.source,
+                   QStringLiteral("le fichier à sa place n'a pas le même contenu que sa copie ; "
+                                  "sa copie %1 est gardée")
+                       .arg(file.destination));
+        } else {
+            count(file, source);
+        }
+        if (!source.back() && !source.why.isEmpty()) {
+            // Said with the source, so that the user knows where the file is.
+            const QString kept =
+                fate == CopyFate::KeepWithSource
+                    ? QStringLiteral(" ; sa copie %1 est gardée").arg(file.destination)
+                    : QString();
+            refuse(file.source, source.why + kept);
+        }
+        switch (fate) {
+        case CopyFate::Remove:
+        case CopyFate::CompareFirst:
+            done = removeCopy(file) && done;
+            break;
+        case CopyFate::KeepEdited:
             refuse(file.destination,
                    QStringLiteral("la copie a été modifiée depuis le rangement ; elle est gardée"));
-        } else if (ours && back) {
-            const QString left = m_cameBackFromAside.contains(file.number)
-                                     ? whyLeftAsideCopyLeft(file)
-                                     : whyCopyLeft(kit_Platform::removeIfUnchanged(
-                                           file.destination, kit_Journal::fromJournal(file.copy),
-                                           m_asidePrefix + QString::number(file.number)));
-            if (!left.isEmpty())
-                refuse(file.destination, left);
-        } else if (ours && file.trashing) {
-            // Reported with its original, above.
-        } else if (ours) {
-            // Left in place, its original may since have been removed as the second of two.
-            const bool gone = !kit_Platform::identityAt(file.source);
-            refuse(
-                file.source,
-                (gone ? QStringLiteral("l'original n'est plus à sa place ; sa copie %1 est gardée")
-                      : QStringLiteral(
-                            "l'original a changé depuis le rangement ; sa copie %1 est gardée"))
-                    .arg(file.destination));
-        } else if (atDestination && file.trashing && !wasReplaced) {
-            // The copy was published (its source went to the trash after): another file holds
-            // its name now, an edited version saved under it, kept as the user's.
+            break;
+        case CopyFate::KeepNotOriginal:
+            refuse(file.source,
+                   (kit_Platform::identityAt(file.source)
+                        ? QStringLiteral("l'original a changé depuis le rangement ; sa copie %1 "
+                                         "est gardée")
+                        // Left in place, its original may since have been removed as the
+                        // second of two.
+                        : QStringLiteral("l'original n'est plus à sa place ; sa copie %1 est "
+                                         "gardée"))
+                       .arg(file.destination));
+            break;
+        case CopyFate::Replaced:
             refuse(file.destination,
                    QStringLiteral("la copie a été remplacée depuis le rangement ; le fichier est "
                                   "gardé"));
+            break;
+        case CopyFate::KeepWithSource: // said with its original, above
+        case CopyFate::None:
+            break;
         }
+        return bringBackReplaced(file) && done;
+    }
 
-        // Then what the copy replaced, the last replaced first.
+    // Only what this undo moved counts as put back; the others are named apart.
+    void count(const RunSummary::File &file, const Source &source)
+    {
+        switch (source.state) {
+        case Source::State::MovedBack:
+            ++m_report.putBack;
+            break;
+        case Source::State::AlreadyInPlace:
+            ++m_report.alreadyInPlace;
+            break;
+        case Source::State::NeverLeft:
+            if (file.kept)
+                ++m_report.neverLeft;
+            else
+                ++m_report.notTrashed;
+            break;
+        case Source::State::NotBack:
+            break;
+        }
+    }
+
+    // False when the copy is still there, unchanged, for a later undo to remove.
+    bool removeCopy(const RunSummary::File &file)
+    {
+        if (m_cameBackFromAside.contains(file.number)) {
+            const QString left = whyLeftAsideCopyLeft(file);
+            if (!left.isEmpty())
+                refuse(file.destination, left);
+            return true;
+        }
+        const kit_Platform::Removal removal =
+            kit_Platform::removeIfUnchanged(file.destination, kit_Journal::fromJournal(file.copy),
+                                            m_asidePrefix + QString::number(file.number));
+        const QString left = whyCopyLeft(removal);
+        if (left.isEmpty())
+            return true;
+        refuse(file.destination, left);
+        // A copy still there as the run made it, kept by what may pass (a program that had it
+        // open, a system error), is for a later undo to remove.
+        return removal.outcome != kit_Platform::Removal::Outcome::Kept &&
+               !(removal.outcome == kit_Platform::Removal::Outcome::Refused &&
+                 matches(kit_Platform::unchanged, kit_Platform::identityAt(file.destination),
+                         file.copy));
+    }
+
+    // What the copy replaced, the last replaced first; false when one may still come back later.
+    bool bringBackReplaced(const RunSummary::File &file)
+    {
+        bool done = true;
         if (file.replaced.isEmpty())
-            return;
+            return done;
         const QMutexLocker locked(&m_trashLock);
         for (qsizetype i = file.replaced.size() - 1; i >= 0; --i) {
             const RunSummary::Replaced &replaced = file.replaced[i];
             const std::optional<kit_FILE::FileIdentity> there =
                 kit_Platform::identityAt(replaced.path);
-            if (sameSource(there, replaced.identity))
+            if (matches(kit_Platform::sameVersion, there, replaced.identity))
                 continue;
             const Back returned =
-                there ? Back::NameTaken : bringBack(m_trash, replaced.path, replaced.identity);
-            if (returned != Back::Done) {
-                if (returned == Back::NameTaken && !m_trash.find(replaced.path, replaced.identity))
-                    refuse(replaced.path,
-                           QStringLiteral("le fichier remplacé est ") + whyNotBack(Back::NotFound));
-                else
-                    refuse(replaced.path,
-                           QStringLiteral("le fichier remplacé : ") + whyNotBack(returned));
-            }
+                there ? Back::NameTaken : m_trash.bringBack(replaced.path, replaced.identity);
+            if (returned == Back::Done)
+                continue;
+            if (returned == Back::NameTaken && !m_trash.find(replaced.path, replaced.identity))
+                refuse(replaced.path,
+                       QStringLiteral("le fichier remplacé est ") + whyNotBack(Back::NotFound));
+            else
+                refuse(replaced.path,
+                       QStringLiteral("le fichier remplacé : ") + whyNotBack(returned));
+            if (returned == Back::Failed ||
+                (returned == Back::NotFound && !m_trash.reachable(replaced.path)))
+                done = false;
         }
+        return done;
     }
 
     // A copy an earlier undo took aside and was killed before it removed: back under its name
@@ -537,7 +378,8 @@ private:
             const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(aside);
             if (!there)
                 continue;
-            if (sameSource(there, file.copy) && !kit_Platform::identityAt(file.destination) &&
+            if (matches(kit_Platform::sameVersion, there, file.copy) &&
+                !kit_Platform::identityAt(file.destination) &&
                 kit_Platform::moveBackTo(aside, file.destination, *there) ==
                     kit_Platform::Restore::Done) {
                 m_cameBackFromAside.insert(file.number);
@@ -575,7 +417,8 @@ private:
             folders.append({run.target, run.targetIdentity});
         for (qsizetype i = 0; i < folders.size(); ++i) {
             const RunSummary::Folder &folder = folders[i];
-            if (sameFile(kit_Platform::identityAt(folder.path), folder.identity))
+            if (matches(kit_Platform::sameFile, kit_Platform::identityAt(folder.path),
+                        folder.identity))
                 continue;
             const QString was = kit::withoutTrailingSeparator(folder.path, kit::nativePathStyle);
             const QString now = renamedTo(was, folder.identity);
@@ -614,7 +457,7 @@ private:
         for (const QString &name :
              dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString candidate = dir.filePath(name);
-            if (sameFile(kit_Platform::identityAt(candidate), identity))
+            if (matches(kit_Platform::sameFile, kit_Platform::identityAt(candidate), identity))
                 return candidate;
         }
         return QString();
@@ -623,7 +466,7 @@ private:
     void removeFolder(const RunSummary::Folder &folder)
     {
         const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(folder.path);
-        if (!sameFile(there, folder.identity))
+        if (!matches(kit_Platform::sameFile, there, folder.identity))
             return; // gone, or another folder now: not the run's to remove
         if (kit_Platform::removeEmptyFolder(folder.path, kit_Journal::fromJournal(folder.identity)))
             m_report.foldersRemoved << folder.path;
@@ -633,14 +476,13 @@ private:
     }
 
     Pending &m_pending;
+    kit_Journal::UndoProgress m_progress;
     const QString m_asidePrefix =
         QStringLiteral(".rangeur-undo-%1-").arg(QRandomGenerator::global()->generate64(), 0, 36);
     QSet<int> m_cameBackFromAside; // file numbers
     QMutex m_trashLock;            // the trash index, shared by the two stages
     TrashIndex m_trash;
     Report m_report;
-    bool m_progressLost = false;
-    int m_progressError = 0; // the system's error number behind the first lost note
 };
 
 } // namespace
@@ -654,6 +496,9 @@ Search findLastRun()
         switch (journal.state) {
         case kit_Journal::OpenedJournal::State::Busy:
             search.outcome = Search::Outcome::Busy;
+            return search;
+        case kit_Journal::OpenedJournal::State::Undoing:
+            search.outcome = Search::Outcome::Undoing;
             return search;
         case kit_Journal::OpenedJournal::State::Unreadable:
             search.outcome = Search::Outcome::Unreadable;
@@ -683,91 +528,9 @@ Search findLastRun()
     return search;
 }
 
-QString question(const RunSummary &run)
-{
-    const QDateTime started = run.started.toLocalTime();
-    QSet<QString> sourceFolders;
-    int files = 0;
-    int copies = 0;
-    int replaced = 0;
-    for (const RunSummary::File &file : run.files) {
-        if (file.undone)
-            continue;
-        ++copies;
-        replaced += int(file.replaced.size());
-        if (!file.trashing)
-            continue;
-        ++files;
-        sourceFolders.insert(kit::folderPart(file.source, kit::nativePathStyle));
-    }
-    QString text = QStringLiteral("Annuler le rangement du %1 à %2 ?\n\n")
-                       .arg(started.toString(QStringLiteral("dd/MM/yyyy")),
-                            started.toString(QStringLiteral("HH:mm")));
-    if (files == 0)
-        text += QStringLiteral("Aucun fichier à remettre en place");
-    else if (sourceFolders.size() == 1)
-        text += byCount(files, QStringLiteral("%1 fichier remis dans %2"),
-                        QStringLiteral("%1 fichiers remis dans %2"))
-                    .arg(*sourceFolders.begin());
-    else
-        text += QStringLiteral("%1 fichiers remis à leur place, dans %2 dossiers")
-                    .arg(files)
-                    .arg(sourceFolders.size());
-    if (replaced > 0)
-        text += u'\n' + byCount(replaced, QStringLiteral("%1 fichier remplacé remis dans %2"),
-                                QStringLiteral("%1 fichiers remplacés remis dans %2"))
-                            .arg(run.target);
-    // The copies go for the files not put back too: their sources never left.
-    if (copies > 1)
-        text += QStringLiteral("\nLeurs copies retirées de %1").arg(run.target);
-    else if (copies == 1)
-        text += (files == 1 ? QStringLiteral("\nSa copie retirée de %1")
-                            : QStringLiteral("\nLa copie du fichier retirée de %1"))
-                    .arg(run.target);
-    if (!run.folders.isEmpty())
-        text += QStringLiteral("\nDossier %1 retiré s'il est vide")
-                    .arg(kit::fileNamePart(kit::withoutTrailingSeparator(run.folders.last().path,
-                                                                         kit::nativePathStyle),
-                                           kit::nativePathStyle));
-    return text;
-}
-
 Report undo(Pending &pending)
 {
     return Undoer(pending).run();
-}
-
-QString reportText(const Report &report)
-{
-    QString text = byCount(report.putBack, QStringLiteral("%1 fichier remis en place."),
-                           QStringLiteral("%1 fichiers remis en place."));
-    if (report.neverLeft > 0)
-        text += u'\n' +
-                byCount(report.neverLeft,
-                        QStringLiteral("%1 fichier déjà en place : la corbeille l'avait refusé."),
-                        QStringLiteral("%1 fichiers déjà en place : la corbeille les avait "
-                                       "refusés."));
-    for (const QString &folder : report.foldersRemoved)
-        text += QStringLiteral("\nDossier %1 retiré.").arg(folder);
-    if (!report.notPutBack.isEmpty()) {
-        text += QStringLiteral("\n\nNon remis en place :");
-        for (qsizetype i = 0; i < report.notPutBack.size() && i < kNamedInText; ++i)
-            text += u'\n' + report.notPutBack[i];
-        if (report.notPutBack.size() > kNamedInText)
-            text += u'\n' + byCount(report.notPutBack.size() - kNamedInText,
-                                    QStringLiteral("… et %1 autre : voir les détails."),
-                                    QStringLiteral("… et %1 autres : voir les détails."));
-    }
-    for (const QString &note : report.notes)
-        text += QStringLiteral("\n\n") + note;
-    return text;
-}
-
-QString reportDetails(const Report &report)
-{
-    if (report.notPutBack.size() <= kNamedInText)
-        return {};
-    return report.notPutBack.join(u'\n');
 }
 
 } // namespace kit_Undo

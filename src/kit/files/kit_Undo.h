@@ -25,7 +25,8 @@ struct Search {
     enum class Outcome {
         Found,
         Nothing,    // no journal, or every run undone already
-        Busy,       // the most recent run, or an undo of it, is still going on
+        Busy,       // the most recent run is still going on
+        Undoing,    // another undo of the most recent run is going on
         Unreadable, // the most recent journal cannot be read: `problem` says why; it is set aside
     };
     Outcome outcome = Outcome::Nothing;
@@ -39,8 +40,13 @@ Search findLastRun();
 QString question(const kit::RunSummary &run);
 
 struct Report {
-    int putBack = 0;            // files back where they were before the run
-    int neverLeft = 0;          // refused by the trash during the run, still in place
+    int putBack = 0;        // files this undo moved back from the trash
+    int alreadyInPlace = 0; // trashed by the run, found back at their place before this undo
+    int neverLeft = 0;      // refused by the trash during the run, still in place
+    int notTrashed = 0;     // the run ended before their turn to go to the trash
+    // Left for a reason that may pass (their trash could not be reached or written): the run
+    // stays open, and the next undo takes them up.
+    int leftForLater = 0;
     QStringList notPutBack;     // "path : reason", one per file not put back
     QStringList foldersRemoved; // made by the run, empty again, and removed
     QStringList notes;          // folders kept, a damaged journal, progress not written

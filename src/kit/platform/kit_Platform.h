@@ -32,6 +32,37 @@ QString perUserStateFolder();
 // Makes one folder level; true when it was made.
 bool makeFolder(const QString &path, CopyFailure *why = nullptr);
 
+// Whether a folder that is there can take a run's copies.
+enum class FolderTrust {
+    Usable,
+    Missing,
+    Link,         // a symbolic link stands at its name
+    NotAFolder,   // a file stands at its name
+    OthersFolder, // another user's: they could remove or replace the copies
+    OpenToOthers, // others may write in it, and the sticky bit does not keep them off our files
+    Unreadable    // it cannot be opened
+};
+// A folder taken for a run's copies, held open from its check until the object goes: each copy
+// into its path goes into the folder held, whatever the path leads to by then (a link or
+// another user's folder put in its place).
+class HeldFolder {
+public:
+    ~HeldFolder();
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+    struct State;
+    explicit HeldFolder(std::unique_ptr<State> state);
+
+private:
+    std::unique_ptr<State> m;
+};
+// Holds the folder at the path when the user can trust it with the copies: a real folder (its
+// last name never followed as a link) and, unless the run has just made it, one of the user's
+// own, in which no other user may write but where the sticky bit keeps them to their own
+// files. Null otherwise, with the reason. (A folder just made may show another owner and all
+// permissions on a disk that keeps neither, such as exFAT.)
+std::unique_ptr<HeldFolder> holdFolder(const QString &path, bool justMade, FolderTrust *why);
+
 // Copies a regular file over the destination, atomically, taking the name only where it is
 // free: what holds it goes to the trash first, and the copy fails when it cannot. False on any
 // failure, and then nothing has changed. On success `read`, when given, names what was copied.
@@ -87,6 +118,9 @@ struct Removal {
 // first taken aside under `asideName` in its folder, a name the caller has written down.
 Removal removeIfUnchanged(const QString &path, const FileIdentity &expected,
                           const QString &asideName);
+// True when the two files hold the same bytes: the copy at `copy` (never through a link) and
+// the file at `original` (through a link too). False when either cannot be read whole.
+bool sameContent(const QString &copy, const QString &original);
 // Removes the folder only while it is empty and is that folder (device and inode).
 bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
 // The first `largest` bytes of a small file (a trash's info file), read in one go; empty when

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit_FileIdentity.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -7,20 +9,6 @@
 // The types the platform's calls speak in, which the kit passes through to its callers: they
 // belong to the platform, so that nothing under platform/ needs a kit module.
 namespace kit_Platform {
-
-// The file a copy read, and the version of it: a path that names another file, or this one
-// written again since, no longer names what was copied.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = -1; // never a real size: an identity not filled in matches nothing
-    qint64 modifiedSeconds = 0;
-    qint64 modifiedNanoseconds = 0;
-    // The last change of the file's data or attributes, where known (0 otherwise): a copy whose
-    // time of change moved has been touched since, whatever its other times say.
-    qint64 changedSeconds = 0;
-    qint64 changedNanoseconds = 0;
-};
 
 // What a run's journal is told before each step that another program or the user would see,
 // on the thread doing the step, so that a run ended at any moment can be undone as far as it

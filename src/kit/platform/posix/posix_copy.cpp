@@ -489,6 +489,14 @@ private:
     bool m_kept = false;
 };
 
+// Gives the copy the source's times where its file system lets us: a copy whose content is
+// whole is a copy, as cp -p keeps it when the times cannot be set (a disk mounted for all users
+// and owned by another, which refuses us its times).
+void setTimesIfAllowed(int fd, const struct timespec times[2])
+{
+    (void)::futimens(fd, times);
+}
+
 // The trash step's hook for what holds a destination's name: the journal's replacing record.
 kit_Platform::TrashHook replacingHook(const kit_Platform::CopyHooks *hooks)
 {
@@ -561,7 +569,8 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         // Told while the file is still empty, as it will be once whole: the source's size, and
         // its time as this file system keeps it (exFAT drops part of it).
         struct stat empty {};
-        if (::futimens(copy->fd(), times) != 0 || ::fstat(copy->fd(), &empty) != 0)
+        setTimesIfAllowed(copy->fd(), times);
+        if (::fstat(copy->fd(), &empty) != 0)
             return false;
         kit_Platform::FileIdentity whole = posix::identityOf(empty);
         whole.size = qint64(before.st_size);
@@ -569,9 +578,9 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         hooks->publishing(sourceRead, whole);
     }
     CopyWay way;
-    if (!copyData(in, copy->fd(), before, way) ||
-        ::fchmod(copy->fd(), before.st_mode & 0777) != 0 || ::futimens(copy->fd(), times) != 0)
+    if (!copyData(in, copy->fd(), before, way) || ::fchmod(copy->fd(), before.st_mode & 0777) != 0)
         return false;
+    setTimesIfAllowed(copy->fd(), times);
     posix::reachStep(Step::CopyWritten);
     struct stat after {};
     if (::fstat(in, &after) != 0 || after.st_size != before.st_size ||
@@ -769,8 +778,10 @@ bool copyFileHere(const QString &source, const QString &destination,
         return false;
     // Permission bits only: a set-user-ID bit must not survive a copy now owned by us.
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::fchmod(temp->fd(), before.st_mode & 0777) != 0 || ::futimens(temp->fd(), times) != 0 ||
-        (!targetFs.localDisk && !temp->flush()))
+    if (::fchmod(temp->fd(), before.st_mode & 0777) != 0)
+        return false;
+    setTimesIfAllowed(temp->fd(), times);
+    if (!targetFs.localDisk && !temp->flush())
         return false;
     posix::reachStep(Step::CopyWritten);
 

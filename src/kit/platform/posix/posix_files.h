@@ -7,10 +7,12 @@
 #include <QString>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace kit_Platform::posix {
 
@@ -92,18 +94,18 @@ inline QByteArray withSingleSeparators(QByteArray path)
     return path;
 }
 
+// A file's identity as the program keeps it, time of change included.
+kit_Platform::FileIdentity identityOf(const struct stat &st);
+
+// The same file (kit_Platform::sameFile) for two looks at the system.
 inline bool sameFile(const struct stat &a, const struct stat &b)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return kit_Platform::sameFile(identityOf(a), identityOf(b));
 }
 
-// What a trash is checked against: the same file and, with versionToo, the same version of it.
-inline bool isTheEntry(const struct stat &st, const struct stat &entry, bool versionToo)
-{
-    return sameFile(st, entry) && (!versionToo || (st.st_size == entry.st_size &&
-                                                   st.st_mtim.tv_sec == entry.st_mtim.tv_sec &&
-                                                   st.st_mtim.tv_nsec == entry.st_mtim.tv_nsec));
-}
+// Reads up to `size` bytes at `offset`, going on after a short read or a signal: fewer only at
+// the end of the file. The count, or -1 and errno.
+ssize_t readFully(int fd, char *data, size_t size, off_t offset);
 
 // Lets the tests' hook act at this step, when there is one.
 void reachStep(kit_Platform::Step step);
@@ -142,6 +144,12 @@ struct TrashFolders {
 // made or used. Call it under the writer's lock only: what it returns lives until the next call.
 const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, QByteArray *infoPath,
                              kit_Platform::TrashFailure *why);
+// The trashes that may hold what was trashed from `path` (absolute), found as trashFor() places
+// them and checked the same way, none made: the home trash, and those at the top of the path's
+// file system ($top/.Trash/UID, $top/.Trash-UID) where a trash may be kept. Real folders of
+// this user's only, never through a link. Each with the top its relative paths start from, the
+// home trash's too.
+std::vector<std::unique_ptr<TrashFolders>> trashesHolding(const QByteArray &path);
 // The reason the system's error number gives.
 kit_Platform::TrashFailure trashFailureOf(int error);
 
@@ -170,8 +178,5 @@ kit_Platform::CopyFailure failureOf(int error);
 // The file system the home trash is on, or will be on once made; empty when no folder on its
 // path exists.
 std::optional<dev_t> homeTrashDevice();
-
-// A file's identity as the program keeps it, time of change included.
-kit_Platform::FileIdentity identityOf(const struct stat &st);
 
 } // namespace kit_Platform::posix

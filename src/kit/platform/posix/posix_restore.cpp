@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,44 +22,6 @@ namespace {
 QByteArray bytesOf(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-bool sameVersion(const struct stat &st, const kit_Platform::FileIdentity &expected)
-{
-    const bool changeKnown = expected.changedSeconds != 0 || expected.changedNanoseconds != 0;
-    return st.st_dev == expected.device && st.st_ino == expected.inode &&
-           st.st_size == expected.size && st.st_mtim.tv_sec == expected.modifiedSeconds &&
-           st.st_mtim.tv_nsec == expected.modifiedNanoseconds &&
-           (!changeKnown || (st.st_ctim.tv_sec == expected.changedSeconds &&
-                             st.st_ctim.tv_nsec == expected.changedNanoseconds));
-}
-
-// The folder at the top of the file system that holds the path: the last folder upwards on the
-// same device. A path whose folders are gone starts from the nearest one that is there.
-QByteArray topOfFileSystem(QByteArray path)
-{
-    struct stat st {};
-    while (::stat(path.constData(), &st) != 0) {
-        const qsizetype slash = path.lastIndexOf('/');
-        if (slash <= 0)
-            return QByteArrayLiteral("/");
-        path.truncate(slash);
-    }
-    for (;;) {
-        const qsizetype slash = path.lastIndexOf('/');
-        if (slash < 0)
-            return path;
-        const QByteArray parent = slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-        struct stat up {};
-        if (parent == path || ::stat(parent.constData(), &up) != 0 || up.st_dev != st.st_dev)
-            return path;
-        path = parent;
-    }
-}
-
-bool isRealFolder(const QByteArray &path, struct stat *st)
-{
-    return ::lstat(path.constData(), st) == 0 && S_ISDIR(st->st_mode);
 }
 
 } // namespace
@@ -108,8 +72,7 @@ Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::F
     // The trash's entry may have been another file by the time it moved: that one goes back.
     const auto isEntry = [&](const QByteArray &path) {
         struct stat st {};
-        return ::lstat(path.constData(), &st) == 0 && st.st_dev == entry.device &&
-               st.st_ino == entry.inode;
+        return ::lstat(path.constData(), &st) == 0 && sameFile(posix::identityOf(st), entry);
     };
     const bool ours = isEntry(target);
     if (linked) {
@@ -163,7 +126,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     if (::fcntl(file.get(), F_SETLEASE, F_WRLCK) != 0)
         return toTrash(bytes, errno == EAGAIN);
     // Looked at again now that no one can write it: it may have changed before the lease.
-    if (::fstat(file.get(), &st) != 0 || !sameVersion(st, expected))
+    if (::fstat(file.get(), &st) != 0 || !kit_Platform::unchanged(posix::identityOf(st), expected))
         return {Outcome::Refused};
     posix::reachStep(kit_Platform::Step::CopyHeld);
     // An editor saving by a rename over the name could put its file there at any moment: the
@@ -191,14 +154,38 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     return toTrash(backInPlace ? bytes : aside, true);
 }
 
+bool sameContent(const QString &copy, const QString &original)
+{
+    // Not blocking: a pipe put at either name would otherwise hold the undo up for good.
+    const posix::Fd a(
+        ::open(bytesOf(copy).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const posix::Fd b(::open(bytesOf(original).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat sa {};
+    struct stat sb {};
+    if (!a || !b || ::fstat(a.get(), &sa) != 0 || ::fstat(b.get(), &sb) != 0 ||
+        !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        return false;
+    constexpr size_t chunk = 256 * 1024;
+    const std::unique_ptr<char[]> bufferA(new char[chunk]);
+    const std::unique_ptr<char[]> bufferB(new char[chunk]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = posix::readFully(a.get(), bufferA.get(), chunk, offset);
+        if (got < 0 || posix::readFully(b.get(), bufferB.get(), chunk, offset) != got ||
+            std::memcmp(bufferA.get(), bufferB.get(), size_t(got)) != 0)
+            return false;
+        if (got == 0)
+            return true;
+        offset += got;
+    }
+}
+
 bool removeEmptyFolder(const QString &path, const kit_Platform::FileIdentity &expected)
 {
     const QByteArray bytes = bytesOf(path);
     struct stat st {};
     // rmdir removes only an empty folder: a file put there meanwhile keeps it.
     return ::lstat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_dev == expected.device && st.st_ino == expected.inode &&
-           ::rmdir(bytes.constData()) == 0;
+           sameFile(posix::identityOf(st), expected) && ::rmdir(bytes.constData()) == 0;
 }
 
 std::optional<QByteArray> readSmallFile(const QString &path, qsizetype largest, bool *missing)
@@ -209,7 +196,7 @@ std::optional<QByteArray> readSmallFile(const QString &path, qsizetype largest, 
     if (!file)
         return std::nullopt;
     QByteArray bytes(largest, Qt::Uninitialized);
-    const ssize_t got = ::read(file.get(), bytes.data(), size_t(largest));
+    const ssize_t got = posix::readFully(file.get(), bytes.data(), size_t(largest), 0);
     if (got < 0)
         return std::nullopt;
     bytes.truncate(got);
@@ -224,22 +211,8 @@ bool removeFile(const QString &path)
 QList<TrashFolder> trashFoldersFor(const QString &path)
 {
     QList<TrashFolder> folders;
-    const QString home = QFile::decodeName(posix::homeTrashPath());
-    struct stat st {};
-    if (isRealFolder(bytesOf(home), &st))
-        folders.append({home, QFile::decodeName(topOfFileSystem(bytesOf(home)))});
-    const QByteArray top = topOfFileSystem(bytesOf(path));
-    const QByteArray base = top == "/" ? QByteArray() : top;
-    const QByteArray uid = QByteArray::number(::getuid());
-    // The shared folder counts only as the freedesktop trash asks: a real folder, sticky.
-    struct stat shared {};
-    const QByteArray sharedTrash = base + "/.Trash";
-    if (isRealFolder(sharedTrash, &shared) && (shared.st_mode & S_ISVTX) &&
-        isRealFolder(sharedTrash + '/' + uid, &st))
-        folders.append({QFile::decodeName(sharedTrash + '/' + uid), QFile::decodeName(top)});
-    const QByteArray ownTrash = base + "/.Trash-" + uid;
-    if (isRealFolder(ownTrash, &st))
-        folders.append({QFile::decodeName(ownTrash), QFile::decodeName(top)});
+    for (const std::unique_ptr<posix::TrashFolders> &trash : posix::trashesHolding(bytesOf(path)))
+        folders.append({QFile::decodeName(trash->path), QFile::decodeName(trash->top)});
     return folders;
 }
 

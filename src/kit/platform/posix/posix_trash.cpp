@@ -78,13 +78,6 @@ TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat
     return TrashResult::Failed;
 }
 
-bool sameVersion(const struct stat &st, const kit_Platform::FileIdentity &expected)
-{
-    return st.st_dev == expected.device && st.st_ino == expected.inode &&
-           st.st_size == expected.size && st.st_mtim.tv_sec == expected.modifiedSeconds &&
-           st.st_mtim.tv_nsec == expected.modifiedNanoseconds;
-}
-
 } // namespace
 
 bool moveToTrash(const QString &path)
@@ -105,9 +98,9 @@ TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &e
         return TrashResult::NotTheFileRead;
     // A source dropped as a link was read through it.
     struct stat pointed {};
-    const bool meant = sameVersion(own, expected) ||
+    const bool meant = sameVersion(posix::identityOf(own), expected) ||
                        (S_ISLNK(own.st_mode) && ::stat(bytes.constData(), &pointed) == 0 &&
-                        sameVersion(pointed, expected));
+                        sameVersion(posix::identityOf(pointed), expected));
     return trashChecked(path, meant, own, true, trashing, why);
 }
 
@@ -119,7 +112,8 @@ TrashResult moveToTrashAs(const QString &path, const kit_Platform::FileIdentity 
     struct stat own {};
     if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
         return TrashResult::NotTheFileRead;
-    return trashChecked(path, sameVersion(own, expected), own, true, {}, nullptr, shownName);
+    return trashChecked(path, sameVersion(posix::identityOf(own), expected), own, true, {}, nullptr,
+                        shownName);
 }
 
 TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,

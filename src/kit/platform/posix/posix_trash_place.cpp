@@ -4,6 +4,7 @@
 #include "posix_files.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <vector>
 
 namespace kit_Platform::posix {
 
@@ -160,10 +162,13 @@ TrashFailure trashFailureOf(int error)
 
 namespace {
 
+// Whether the trash's folders are made where missing (the writer) or only looked for (the undo).
+enum class Making { Make, Find };
+
 // A trash's own folder, made when missing: a real folder (never a link) of this user's.
-Fd ownFolder(int parent, const char *name, TrashFailure *why)
+Fd ownFolder(int parent, const char *name, TrashFailure *why, Making making = Making::Make)
 {
-    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+    if (making == Making::Make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
         *why = trashFailureOf(errno);
         return Fd();
     }
@@ -193,12 +198,12 @@ bool makeFolders(const QByteArray &path)
 
 // The trash folder itself (`root`, open) and its two folders, checked and made when missing.
 std::unique_ptr<TrashFolders> openedTrash(Fd root, const QByteArray &path, const QByteArray &top,
-                                          TrashFailure *why)
+                                          TrashFailure *why, Making making = Making::Make)
 {
-    Fd files = ownFolder(root.get(), "files", why);
+    Fd files = ownFolder(root.get(), "files", why, making);
     if (!files)
         return nullptr;
-    Fd info = ownFolder(root.get(), "info", why);
+    Fd info = ownFolder(root.get(), "info", why, making);
     if (!info)
         return nullptr;
     struct stat st {};
@@ -207,10 +212,12 @@ std::unique_ptr<TrashFolders> openedTrash(Fd root, const QByteArray &path, const
         return nullptr;
     }
     // A read-only trash is told before anything is written; a read-only bind mount over one of
-    // its folders would otherwise only say that the move crosses mounts.
+    // its folders would otherwise only say that the move crosses mounts. What was trashed
+    // there can still be found.
     struct statvfs volume {};
-    if ((::fstatvfs(files.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
-        (::fstatvfs(info.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY))) {
+    if (making == Making::Make &&
+        ((::fstatvfs(files.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)) ||
+         (::fstatvfs(info.get(), &volume) == 0 && (volume.f_flag & ST_RDONLY)))) {
         *why = TrashFailure::ReadOnly;
         return nullptr;
     }
@@ -223,11 +230,11 @@ std::unique_ptr<TrashFolders> openedTrash(Fd root, const QByteArray &path, const
     return trash;
 }
 
-std::unique_ptr<TrashFolders> openHomeTrash(TrashFailure *why)
+std::unique_ptr<TrashFolders> openHomeTrash(TrashFailure *why, Making making = Making::Make)
 {
     const QByteArray path = homeTrashPath();
     const qsizetype slash = path.lastIndexOf('/');
-    if (!makeFolders(path.left(slash))) {
+    if (making == Making::Make && !makeFolders(path.left(slash))) {
         *why = trashFailureOf(errno);
         return nullptr;
     }
@@ -236,8 +243,23 @@ std::unique_ptr<TrashFolders> openHomeTrash(TrashFailure *why)
         *why = trashFailureOf(errno);
         return nullptr;
     }
-    Fd root = ownFolder(parent.get(), "Trash", why);
-    return root ? openedTrash(std::move(root), path, QByteArray(), why) : nullptr;
+    Fd root = ownFolder(parent.get(), "Trash", why, making);
+    return root ? openedTrash(std::move(root), path, QByteArray(), why, making) : nullptr;
+}
+
+// The shared trash at the top of a file system: $top/.Trash, when it is a real folder with the
+// sticky bit, as the freedesktop trash asks; invalid otherwise.
+Fd sharedTopTrash(int topFolder)
+{
+    struct stat shared {};
+    if (::fstatat(topFolder, ".Trash", &shared, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(shared.st_mode) || !(shared.st_mode & S_ISVTX))
+        return Fd();
+    Fd folder(::openat(topFolder, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!folder || ::fstat(folder.get(), &opened) != 0 || !sameFile(opened, shared))
+        return Fd();
+    return folder;
 }
 
 std::unique_ptr<TrashFolders> openTopTrash(const QByteArray &top, TrashFailure *why)
@@ -251,18 +273,12 @@ std::unique_ptr<TrashFolders> openTopTrash(const QByteArray &top, TrashFailure *
     const QByteArray uid = QByteArray::number(::getuid());
     // A shared .Trash counts only when it is a real folder with the sticky bit; then this user's
     // folder in it, if it is a real one of theirs. Otherwise the user's own .Trash-UID.
-    struct stat shared {};
-    if (::fstatat(topFolder.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)) {
-        Fd sharedFolder(
-            ::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (const Fd sharedFolder = sharedTopTrash(topFolder.get())) {
+        // The user's folder there, once it is theirs, is their trash: folders in it that are
+        // links make it unusable, not a reason to start another.
         TrashFailure ignored = TrashFailure::None;
-        if (sharedFolder) {
-            // The user's folder there, once it is theirs, is their trash: folders in it that are
-            // links make it unusable, not a reason to start another.
-            if (Fd root = ownFolder(sharedFolder.get(), uid.constData(), &ignored))
-                return openedTrash(std::move(root), base + "/.Trash/" + uid, top, why);
-        }
+        if (Fd root = ownFolder(sharedFolder.get(), uid.constData(), &ignored))
+            return openedTrash(std::move(root), base + "/.Trash/" + uid, top, why);
     }
     const QByteArray own = ".Trash-" + uid;
     Fd root = ownFolder(topFolder.get(), own.constData(), why);
@@ -378,6 +394,54 @@ const TrashFolders *trashFor(const QByteArray &path, const struct stat &entry, Q
     const QByteArray whole = (folder == "/" ? QByteArray() : folder) + path.sliced(slash);
     *infoPath = cached->top == "/" ? whole.mid(1) : whole.mid(cached->top.size() + 1);
     return cached.get();
+}
+
+std::vector<std::unique_ptr<TrashFolders>> trashesHolding(const QByteArray &path)
+{
+    std::vector<std::unique_ptr<TrashFolders>> found;
+    TrashFailure ignored = TrashFailure::None;
+    if (std::unique_ptr<TrashFolders> home = openHomeTrash(&ignored, Making::Find)) {
+        // Its info files give whole paths; one that does not is read from the top of its disk.
+        if (char *real = ::realpath(home->path.constData(), nullptr)) {
+            home->top = topOf(QByteArray(real), home->device);
+            std::free(real);
+            found.push_back(std::move(home));
+        }
+    }
+    // The path's folders may be gone: the nearest one still there tells the file system.
+    QByteArray folder = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 1));
+    struct stat st {};
+    while (::stat(folder.constData(), &st) != 0 && folder != "/") {
+        const qsizetype slash = folder.lastIndexOf('/');
+        folder = slash <= 0 ? QByteArrayLiteral("/") : folder.left(slash);
+    }
+    char *real = ::realpath(folder.constData(), nullptr);
+    if (!real)
+        return found;
+    const QByteArray top = topOf(QByteArray(real), st.st_dev);
+    std::free(real);
+    if (onSystemMount(top))
+        return found;
+    const Fd topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!topFolder)
+        return found;
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    const QByteArray uid = QByteArray::number(::getuid());
+    const auto add = [&](int parent, const QByteArray &name, const QByteArray &trashPath) {
+        Fd root = ownFolder(parent, name.constData(), &ignored, Making::Find);
+        if (!root)
+            return;
+        std::unique_ptr<TrashFolders> trash =
+            openedTrash(std::move(root), trashPath, top, &ignored, Making::Find);
+        // The home trash may be this very folder, when the home is at the top of its disk.
+        if (trash && (found.empty() || found.front()->device != trash->device ||
+                      found.front()->path != trash->path))
+            found.push_back(std::move(trash));
+    };
+    if (const Fd shared = sharedTopTrash(topFolder.get()))
+        add(shared.get(), uid, base + "/.Trash/" + uid);
+    add(topFolder.get(), ".Trash-" + uid, base + "/.Trash-" + uid);
+    return found;
 }
 
 } // namespace kit_Platform::posix

@@ -122,6 +122,12 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
     if (slash < 0 || slash == path.size() - 1)
         return failed(TrashFailure::Other);
     const QByteArray fileName = path.sliced(slash + 1);
+    // What the name must lead to: the same file and, with versionToo, the same version of it.
+    const kit_Platform::FileIdentity expected = identityOf(entry);
+    const auto isTheEntry = [&](const struct stat &st) {
+        return versionToo ? kit_Platform::sameVersion(identityOf(st), expected)
+                          : kit_Platform::sameFile(identityOf(st), expected);
+    };
 
     static std::mutex lock;
     const std::lock_guard<std::mutex> held(lock);
@@ -139,7 +145,7 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
     // The folder may have been replaced since the path was looked at: the name is looked at
     // again through the folder it will be moved from.
     if (::fstatat(folder.get(), fileName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !isTheEntry(st, entry, versionToo))
+        !isTheEntry(st))
         return OwnTrash::NotTheFileRead;
     const QByteArray date = localDeletionDate();
     if (date.isEmpty())
@@ -175,7 +181,7 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
         }
         // Another program may have put its file at the name between the look and the move.
         if (::fstatat(trash->files.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            isTheEntry(st, entry, versionToo)) {
+            isTheEntry(st)) {
             info.keep();
             folder.worked();
             return OwnTrash::Trashed;

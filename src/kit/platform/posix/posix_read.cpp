@@ -1,0 +1,25 @@
+// Reads that go on to the end: a read may return less than asked at any point of a file.
+#include "posix_files.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace kit_Platform::posix {
+
+ssize_t readFully(int fd, char *data, size_t size, off_t offset)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, offset + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+} // namespace kit_Platform::posix
