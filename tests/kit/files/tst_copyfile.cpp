@@ -213,6 +213,7 @@ private slots:
     void endedMidCopyLeavesNoTemporaryFile();
     void staleTemporariesOfAKilledCopyAreRemoved();
     void keptFolderFollowsThePath();
+    void ontoADiskThatRefusesUsItsTimes();
     void ontoExfatNothingIsReplaced_data();
     void ontoExfatNothingIsReplaced();
     void ontoExfatAFailedCopyLeavesNoPartialFile_data();
@@ -693,6 +694,32 @@ void TestCopyFile::staleTemporariesOfAKilledCopyAreRemoved()
     QVERIFY(QFileInfo::exists(out + "/.rangeur-notours.txt"));
     ::kill(pid_t(going.processId()), SIGKILL);
     QVERIFY(going.waitForFinished(30000));
+}
+
+// exFAT mounted for all users and owned by root takes anyone's files but sets times only for
+// root: a whole copy is still a copy, as cp -p keeps it, with the time it could get.
+void TestCopyFile::ontoADiskThatRefusesUsItsTimes()
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath("exfat");
+    const FuseExfat exfat(out, 16 * MiB);
+    if (!exfat.isMounted())
+        QSKIP(qPrintable("cannot mount an exFAT file system: " + exfat.errorText()));
+    QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString source = tmp.filePath("source.txt");
+    makeFile(source, "a document", 0644, 1500000000);
+    const QString destination = out + "/copy.txt";
+    bool copied = false;
+    {
+        const AsOrdinaryUser user;
+        const struct timespec times[2] = {{1500000000, 0}, {1500000000, 0}};
+        QVERIFY2(::utimensat(AT_FDCWD, QFile::encodeName(out).constData(), times, 0) != 0,
+                 "this disk refuses an ordinary user its times");
+        copied = kit_FILE::CopyFileOver(source, destination);
+    }
+    QVERIFY2(copied, qPrintable(kit_FILE::WhyCopyFailed()));
+    QCOMPARE(readAll(destination), QByteArray("a document"));
+    QCOMPARE(leftoverTemporaries(out), QStringList{});
 }
 
 void TestCopyFile::ontoExfatNothingIsReplaced_data()

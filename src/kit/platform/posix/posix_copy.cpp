@@ -489,12 +489,17 @@ private:
     bool m_kept = false;
 };
 
-// Gives the copy the source's times where its file system lets us: a copy whose content is
-// whole is a copy, as cp -p keeps it when the times cannot be set (a disk mounted for all users
-// and owned by another, which refuses us its times).
-void setTimesIfAllowed(int fd, const struct timespec times[2])
+// Gives the copy the source's permission bits and times where its file system lets us: a copy
+// whose content is whole is a copy, as cp -p keeps it, on a disk mounted for all users and
+// owned by another (exFAT through FUSE), which refuses us both. False on any other failure.
+bool keepModeAndTimes(int fd, const struct stat &source)
 {
+    // Permission bits only: a set-user-ID bit must not survive a copy now owned by us.
+    if (::fchmod(fd, source.st_mode & 0777) != 0 && errno != EPERM)
+        return false;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
     (void)::futimens(fd, times);
+    return true;
 }
 
 // The trash step's hook for what holds a destination's name: the journal's replacing record.
@@ -519,7 +524,6 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
     const kit_Platform::FileIdentity sourceRead = versionRead(before);
     const bool recording = hooks && hooks->publishing;
     const kit_Platform::TrashHook replacing = replacingHook(hooks);
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
     bool recorded = false;
     bool allowed = !hooks || !hooks->mayPublish;
     const auto mayGoOn = [&] { return allowed || (allowed = hooks->mayPublish()); };
@@ -569,8 +573,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         // Told while the file is still empty, as it will be once whole: the source's size, and
         // its time as this file system keeps it (exFAT drops part of it).
         struct stat empty {};
-        setTimesIfAllowed(copy->fd(), times);
-        if (::fstat(copy->fd(), &empty) != 0)
+        if (!keepModeAndTimes(copy->fd(), before) || ::fstat(copy->fd(), &empty) != 0)
             return false;
         kit_Platform::FileIdentity whole = posix::identityOf(empty);
         whole.size = qint64(before.st_size);
@@ -578,9 +581,8 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         hooks->publishing(sourceRead, whole);
     }
     CopyWay way;
-    if (!copyData(in, copy->fd(), before, way) || ::fchmod(copy->fd(), before.st_mode & 0777) != 0)
+    if (!copyData(in, copy->fd(), before, way) || !keepModeAndTimes(copy->fd(), before))
         return false;
-    setTimesIfAllowed(copy->fd(), times);
     posix::reachStep(Step::CopyWritten);
     struct stat after {};
     if (::fstat(in, &after) != 0 || after.st_size != before.st_size ||
@@ -776,12 +778,7 @@ bool copyFileHere(const QString &source, const QString &destination,
         factsByDevice().learn(dirStat.st_dev, [](FileSystemFacts &facts) { facts.clones = false; });
     if (!copied)
         return false;
-    // Permission bits only: a set-user-ID bit must not survive a copy now owned by us.
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::fchmod(temp->fd(), before.st_mode & 0777) != 0)
-        return false;
-    setTimesIfAllowed(temp->fd(), times);
-    if (!targetFs.localDisk && !temp->flush())
+    if (!keepModeAndTimes(temp->fd(), before) || (!targetFs.localDisk && !temp->flush()))
         return false;
     posix::reachStep(Step::CopyWritten);
 
