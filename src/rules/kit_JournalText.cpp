@@ -17,9 +17,10 @@ struct KindName {
     JournalRecord::Kind kind;
     const char *name;
 };
-constexpr std::array<KindName, 9> kKinds{{
+constexpr std::array<KindName, 10> kKinds{{
     {JournalRecord::Kind::Run, "run"},
     {JournalRecord::Kind::Folder, "folder"},
+    {JournalRecord::Kind::Origin, "origin"},
     {JournalRecord::Kind::Copying, "copying"},
     {JournalRecord::Kind::Replacing, "replacing"},
     {JournalRecord::Kind::Trashing, "trashing"},
@@ -229,6 +230,7 @@ std::optional<JournalRecord> readRecord(QByteArrayView payload)
               (readNumber(f[3], r.identity.device) && readNumber(f[4], r.identity.inode)));
         break;
     case JournalRecord::Kind::Folder:
+    case JournalRecord::Kind::Origin:
         ok = count == 4 && readPath(f[1], r.path) && readNumber(f[2], r.identity.device) &&
              readNumber(f[3], r.identity.inode);
         break;
@@ -292,6 +294,7 @@ QByteArray journalLine(const JournalRecord &r)
         }
         break;
     case JournalRecord::Kind::Folder:
+    case JournalRecord::Kind::Origin:
         add(encodePath(r.path));
         add(r.identity.device);
         add(r.identity.inode);
@@ -400,6 +403,10 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
             break;
         case JournalRecord::Kind::Folder:
             run.folders.append({r.path, r.identity});
+            break;
+        case JournalRecord::Kind::Origin:
+            if (!run.origins.contains(r.path))
+                run.origins.insert(r.path, r.identity);
             break;
         case JournalRecord::Kind::Copying:
             if (file)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -31,6 +32,7 @@ struct JournalRecord {
     enum class Kind {
         Run,       // the run began: when, and its target folder
         Folder,    // the run made this folder (outermost first)
+        Origin,    // the folder the next files are read from, as it was then
         Copying,   // file N's copy is about to take its name at the destination
         Replacing, // what holds file N's destination is about to go to the trash
         Trashing,  // file N's source is about to go to the trash
@@ -42,10 +44,11 @@ struct JournalRecord {
     Kind kind = Kind::Run;
     int file = -1;            // Copying, Replacing, Trashing, Kept, Undone
     QDateTime started;        // Run: local time, with its offset from UTC
-    QString path;             // Run: the target; Folder; Copying: the source; Replacing;
+    QString path;             // Run: the target; Folder; Origin; Copying: the source; Replacing;
                               // Undoing: the start of its names
     QString destination;      // Copying
-    JournalIdentity identity; // Run, Folder: device, inode; Copying: the source read; Replacing;
+    JournalIdentity identity; // Run, Folder, Origin: device, inode; Copying: the source read;
+                              // Replacing;
                               // Trashing: the entry trashed (a link as the link)
     JournalIdentity copy;     // Copying: the copy (no time of change yet); Trashing, Kept: the
                               // copy once it took its name
@@ -82,6 +85,9 @@ struct RunSummary {
         JournalIdentity identity;
     };
     QList<Folder> folders; // made by the run, outermost first
+    // The folders the sources were read from: device and inode, by path. A journal written
+    // before they were noted has none.
+    QHash<QString, JournalIdentity> origins;
     struct Replaced {
         QString path;
         JournalIdentity identity;

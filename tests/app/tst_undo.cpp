@@ -175,6 +175,8 @@ private slots:
     void olderTrashedVersionsStay_data();
     void olderTrashedVersionsStay();
     void sourceNamedLikeAnotherFilesCopy();
+    void undoActsOnlyInTheFoldersTheRunKnew_data();
+    void undoActsOnlyInTheFoldersTheRunKnew();
 
 private:
     WindowFixture m_window{WindowFixture::Home::Process, WindowFixture::Boxes::Scripted};
@@ -1305,6 +1307,102 @@ void TestUndo::sourceNamedLikeAnotherFilesCopy()
     QCOMPARE(readAll(inTarget), QByteArray("was in the folder"));
     QCOMPARE(readAll(path("in/x.txt")), QByteArray("x"));
     QVERIFY(!QFileInfo::exists(path("out/F/F_F_x.txt")));
+}
+
+void TestUndo::undoActsOnlyInTheFoldersTheRunKnew_data()
+{
+    QTest::addColumn<QString>("meddling");
+    QTest::addColumn<bool>("sourceBack");
+    QTest::addColumn<QString>("reported");
+    const QString changed = QStringLiteral("son dossier n'est plus celui d'où il venait");
+    // On a disk that every user may write in (no sticky bit), another user renames the user's
+    // folder away and puts their own in its place.
+    QTest::newRow("a link to the other user's folder at the source folder's place")
+        << "source link theirs" << false << changed;
+    QTest::newRow("the other user's folder at the source folder's place")
+        << "source folder theirs" << false << changed;
+    QTest::newRow("a link to another folder of the user's at the source folder's place")
+        << "source link own" << false << changed;
+    QTest::newRow("the source folder gone, under a folder of the user's: made again")
+        << "source gone" << true << "";
+    QTest::newRow("the source folder gone, under a folder of the other user's")
+        << "source gone theirs" << false << changed;
+    QTest::newRow("a link to the other user's folder at the target's place")
+        << "target link theirs" << true << "out/F est introuvable";
+}
+
+// The undo puts a file back only into the folder it left, and removes a copy only from the
+// folder the run filed it in: never into, nor from, a folder or a link put at their paths.
+void TestUndo::undoActsOnlyInTheFoldersTheRunKnew()
+{
+    QFETCH(QString, meddling);
+    QFETCH(bool, sourceBack);
+    QFETCH(QString, reported);
+    constexpr uid_t otherUser = 1500;
+    const QString shared = path("data");
+    QVERIFY(QDir().mkpath(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QString source = shared + "/docs/a.txt";
+    const QString copy = path("out/F/a.txt");
+    makeFile(source, "the user's");
+    file({source}, QStringLiteral("F"), path("out"));
+    QCOMPARE(readAll(copy), QByteArray("the user's"));
+
+    const QString theirs = path("theirs");
+    QVERIFY(QDir().mkpath(theirs));
+    QCOMPARE(::chown(QFile::encodeName(theirs).constData(), otherUser, otherUser), 0);
+    const auto theirFolderAt = [&](const QString &at) {
+        return QDir().mkdir(at) &&
+               ::chown(QFile::encodeName(at).constData(), otherUser, otherUser) == 0;
+    };
+    if (meddling == "source link theirs") {
+        QVERIFY(QDir().rename(shared + "/docs", shared + "/docs.moved"));
+        QVERIFY(QFile::link(theirs, shared + "/docs"));
+    } else if (meddling == "source folder theirs") {
+        QVERIFY(QDir().rename(shared + "/docs", shared + "/docs.moved"));
+        QVERIFY(theirFolderAt(shared + "/docs"));
+    } else if (meddling == "source link own") {
+        QVERIFY(QDir().rename(shared + "/docs", shared + "/docs.moved"));
+        QVERIFY(QDir().mkpath(path("elsewhere")));
+        QVERIFY(QFile::link(path("elsewhere"), shared + "/docs"));
+    } else if (meddling == "source gone") {
+        QVERIFY(QDir(shared + "/docs").removeRecursively());
+    } else if (meddling == "source gone theirs") {
+        QVERIFY(QDir(shared + "/docs").removeRecursively());
+        QCOMPARE(::chown(QFile::encodeName(shared).constData(), otherUser, otherUser), 0);
+    } else if (meddling == "target link theirs") {
+        QVERIFY(QDir().rename(path("out/F"), path("elsewhere/F")) ||
+                (QDir().mkpath(path("elsewhere")) &&
+                 QDir().rename(path("out/F"), path("elsewhere/F"))));
+        makeFile(theirs + "/a.txt", "the other user's");
+        QVERIFY(QFile::link(theirs, path("out/F")));
+    }
+    const QString entry = trashedEntryFor(source);
+
+    const kit_Undo::Report report = undoLast();
+    const QString text = kit_Undo::reportText(report);
+    if (!reported.isEmpty())
+        QVERIFY2(text.contains(reported), qPrintable(text));
+    QVERIFY2(!text.contains("remplacée"), qPrintable(text));
+    // Nothing of the user's ever lands in, or leaves, a folder that is not theirs.
+    const QStringList inTheirs =
+        QDir(theirs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(inTheirs, meddling == "target link theirs" ? QStringList{"a.txt"} : QStringList());
+    if (meddling == "target link theirs")
+        QCOMPARE(readAll(theirs + "/a.txt"), QByteArray("the other user's"));
+    if (sourceBack) {
+        QCOMPARE(report.putBack, 1);
+        QCOMPARE(readAll(source), QByteArray("the user's"));
+        QVERIFY(!QFileInfo::exists(entry));
+    } else {
+        QCOMPARE(report.putBack, 0);
+        QCOMPARE(readAll(entry), QByteArray("the user's"));
+        QCOMPARE(readAll(copy), QByteArray("the user's"));
+        QVERIFY2(text.contains("sa copie " + copy + " est gardée"), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(path("elsewhere/a.txt")));
+    }
+    if (meddling == "target link theirs")
+        QCOMPARE(readAll(path("elsewhere/F/a.txt")), QByteArray("the user's"));
 }
 
 RANGEUR_FS_TEST_MAIN(TestUndo)

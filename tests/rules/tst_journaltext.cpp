@@ -98,6 +98,12 @@ private slots:
         QTest::newRow("folder, largest inode")
             << folder
             << QByteArray("folder /home/u/Docs/FACTURES 2049 18446744073709551615 608b\n");
+        JournalRecord origin = simple(Kind::Origin);
+        origin.path = QStringLiteral("/home/u/Scans été/");
+        origin.identity = {2049, 77, -1, 0, 0, 0, 0};
+        QTest::newRow("origin") << origin
+                                << QByteArray("origin /home/u/Scans%20%C3%A9t%C3%A9/ 2049 77 "
+                                              "0992\n");
         JournalRecord copy =
             copying(0, QStringLiteral("/home/u/Scans/Facture été n°3 100%~_-.pdf"),
                     QStringLiteral("/home/u/Docs/FACTURES/Facture été n°3 100%~_-.pdf"));

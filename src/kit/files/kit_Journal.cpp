@@ -1,5 +1,6 @@
 #include "kit_Journal.h"
 
+#include "kit_Paths.h"
 #include "kit_Platform.h"
 #include "kit_ini.h"
 
@@ -229,12 +230,33 @@ void RunJournal::write(const kit::JournalRecord &r)
 void RunJournal::copying(int file, const QString &source, const kit_FILE::FileIdentity &read,
                          const QString &destination, const kit_FILE::FileIdentity &copy)
 {
+    // The folder a source is read from is written down once, as it is now: the undo puts the
+    // file back only into that very folder, never into another put at its path since.
+    const QString from = kit::folderPart(source, kit::nativePathStyle);
+    if (!from.isEmpty() && !isNoted(from)) {
+        kit::JournalRecord origin = record(kit::JournalRecord::Kind::Origin);
+        origin.path = from;
+        if (const std::optional<kit_FILE::FileIdentity> id = kit_Platform::identityAt(from, true)) {
+            origin.identity.device = id->device;
+            origin.identity.inode = id->inode;
+            write(origin);
+        }
+    }
     kit::JournalRecord r = record(kit::JournalRecord::Kind::Copying, file);
     r.path = source;
     r.identity = toJournal(read);
     r.destination = destination;
     r.copy = toJournal(copy);
     write(r);
+}
+
+bool RunJournal::isNoted(const QString &origin)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_origins.contains(origin))
+        return true;
+    m_origins.insert(origin);
+    return false;
 }
 
 void RunJournal::replacing(int file, const QString &destination,

@@ -4,6 +4,7 @@
 #include "kit_MoveQueue.h"
 
 #include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -65,9 +66,12 @@ public:
 private:
     void write(const kit::JournalRecord &record);
     bool open();
+    // True when the folder's record is written already; notes it otherwise.
+    bool isNoted(const QString &origin);
 
     mutable std::mutex m_mutex;
-    QByteArray m_opening; // the header and the run's records, written with the first file's
+    QSet<QString> m_origins; // the folders of the sources, written down once each
+    QByteArray m_opening;    // the header and the run's records, written with the first file's
     const QString m_folder;
     std::unique_ptr<QFile> m_file;
     QString m_path;

@@ -75,16 +75,19 @@ std::optional<TrashIndex::Entry> TrashIndex::find(const QString &original,
 }
 
 TrashIndex::Back TrashIndex::bringBack(const QString &original, const JournalIdentity &id,
-                                       const QString &known)
+                                       const JournalIdentity &folder, const QString &known)
 {
     const std::optional<TrashIndex::Entry> entry = find(original, id, known);
     if (!entry)
         return Back::NotFound;
-    switch (kit_Platform::moveBackTo(entry->filePath(), original, entry->identity)) {
+    switch (kit_Platform::moveBackTo(entry->filePath(), original, entry->identity,
+                                     kit_Journal::fromJournal(folder))) {
     case kit_Platform::Restore::Done:
         break;
     case kit_Platform::Restore::NameTaken:
         return Back::NameTaken;
+    case kit_Platform::Restore::FolderChanged:
+        return Back::FolderChanged;
     case kit_Platform::Restore::Failed:
         return Back::Failed;
     }

@@ -37,10 +37,11 @@ public:
     std::optional<Entry> find(const QString &original, const kit::JournalIdentity &id,
                               const QString &known = {});
 
-    enum class Back { Done, NotFound, NameTaken, Failed };
-    // Puts a trashed entry back at its original path, never over what is there now.
+    enum class Back { Done, NotFound, NameTaken, FolderChanged, Failed };
+    // Puts a trashed entry back at its original path, never over what is there now, and only
+    // into the folder it left (`folder`: device and inode, or nothing known).
     Back bringBack(const QString &original, const kit::JournalIdentity &id,
-                   const QString &known = {});
+                   const kit::JournalIdentity &folder, const QString &known = {});
 
     // False when the trash that held the entry (`known`, else any trash of the path) cannot be
     // reached now: its disk is not mounted, or its folder is gone. What was not found in it may

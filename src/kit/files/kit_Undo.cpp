@@ -35,6 +35,7 @@ public:
     {
         RunSummary &run = m_pending.run;
         followRenamedFolders(run);
+        m_targetFolder = targetIdentity(run);
         m_progress.began(m_asidePrefix);
         if (!run.asidePrefixes.isEmpty()) {
             for (RunSummary::File &file : run.files) {
@@ -83,6 +84,26 @@ private:
     void refuse(const QString &path, const QString &why)
     {
         m_report.notPutBack << path + QStringLiteral(" : ") + why;
+    }
+
+    // The folder the run filed into: as it found it, or as it made it.
+    static JournalIdentity targetIdentity(const RunSummary &run)
+    {
+        if (run.targetIdentity.inode != 0)
+            return run.targetIdentity;
+        const QString target = kit::withoutTrailingSeparator(run.target, kit::nativePathStyle);
+        for (const RunSummary::Folder &folder : run.folders) {
+            if (kit::withoutTrailingSeparator(folder.path, kit::nativePathStyle) == target)
+                return folder.identity;
+        }
+        return {};
+    }
+
+    // The folder the source was read from, as the run found it; nothing known for a journal
+    // written before the folders were noted.
+    JournalIdentity originOf(const RunSummary::File &file) const
+    {
+        return m_pending.run.origins.value(kit::folderPart(file.source, kit::nativePathStyle));
     }
 
     // What became of a file's source.
@@ -140,13 +161,14 @@ private:
             }
             // Or the step's line was torn by the end of the run after the file went: it is then
             // in the trash, as read.
-            if (!there && !file.kept && m_trash.bringBack(file.source, file.read) == Back::Done)
+            if (!there && !file.kept &&
+                m_trash.bringBack(file.source, file.read, originOf(file)) == Back::Done)
                 source.state = State::MovedBack;
             return source;
         }
         // The trash first: its move back never takes a name that is taken, and the usual case
         // then costs no look at the original path.
-        Back back = m_trash.bringBack(file.source, file.trashed, file.trashEntry);
+        Back back = m_trash.bringBack(file.source, file.trashed, originOf(file), file.trashEntry);
         if (back == Back::Done) {
             source.state = State::MovedBack;
             return source;
@@ -157,7 +179,7 @@ private:
             source.state = State::AlreadyInPlace;
             return source;
         }
-        if (there)
+        if (there && back != Back::FolderChanged)
             back = Back::NameTaken;
         const bool inTrash = m_trash.find(file.source, file.trashed, file.trashEntry).has_value();
         // Told apart from a name taken: the original is nowhere to be seen.
@@ -236,8 +258,10 @@ private:
         bool done = !source.mayComeBackLater;
         // The copy goes only while it is exactly what the run made, and only once the original
         // is back: otherwise it may be the last version of the file there is.
+        const bool folderLost =
+            !m_lostFolder.isEmpty() && file.destination.startsWith(m_lostFolder);
         const std::optional<kit_FILE::FileIdentity> atDestination =
-            kit_Platform::identityAt(file.destination);
+            folderLost ? std::nullopt : kit_Platform::identityAt(file.destination);
         CopyFate fate = copyFate(file, source, atDestination);
         // What this undo did not bring back itself is the original only if it holds the copy's
         // bytes: another file may have taken its inode, its size and its time.
@@ -289,7 +313,7 @@ private:
         case CopyFate::None:
             break;
         }
-        return bringBackReplaced(file) && done;
+        return folderLost || (bringBackReplaced(file) && done);
     }
 
     // Only what this undo moved counts as put back; the others are named apart.
@@ -322,9 +346,9 @@ private:
                 refuse(file.destination, left);
             return true;
         }
-        const kit_Platform::Removal removal =
-            kit_Platform::removeIfUnchanged(file.destination, kit_Journal::fromJournal(file.copy),
-                                            m_asidePrefix + QString::number(file.number));
+        const kit_Platform::Removal removal = kit_Platform::removeIfUnchanged(
+            file.destination, kit_Journal::fromJournal(file.copy),
+            m_asidePrefix + QString::number(file.number), kit_Journal::fromJournal(m_targetFolder));
         const QString left = whyCopyLeft(removal);
         if (left.isEmpty())
             return true;
@@ -351,7 +375,8 @@ private:
             if (matches(kit_Platform::sameVersion, there, replaced.identity))
                 continue;
             const Back returned =
-                there ? Back::NameTaken : m_trash.bringBack(replaced.path, replaced.identity);
+                there ? Back::NameTaken
+                      : m_trash.bringBack(replaced.path, replaced.identity, m_targetFolder);
             if (returned == Back::Done)
                 continue;
             if (returned == Back::NameTaken && !m_trash.find(replaced.path, replaced.identity))
@@ -380,7 +405,8 @@ private:
                 continue;
             if (matches(kit_Platform::sameVersion, there, file.copy) &&
                 !kit_Platform::identityAt(file.destination) &&
-                kit_Platform::moveBackTo(aside, file.destination, *there) ==
+                kit_Platform::moveBackTo(aside, file.destination, *there,
+                                         kit_Journal::fromJournal(m_targetFolder)) ==
                     kit_Platform::Restore::Done) {
                 m_cameBackFromAside.insert(file.number);
                 file.copy.changedSeconds = 0;
@@ -417,7 +443,8 @@ private:
             folders.append({run.target, run.targetIdentity});
         for (qsizetype i = 0; i < folders.size(); ++i) {
             const RunSummary::Folder &folder = folders[i];
-            if (matches(kit_Platform::sameFile, kit_Platform::identityAt(folder.path),
+            // Reached at its path, through a link too: the undo acts in it by its identity.
+            if (matches(kit_Platform::sameFile, kit_Platform::identityAt(folder.path, true),
                         folder.identity))
                 continue;
             const QString was = kit::withoutTrailingSeparator(folder.path, kit::nativePathStyle);
@@ -426,6 +453,8 @@ private:
                 m_report.notes << QStringLiteral("Le dossier %1 est introuvable : ce qu'il "
                                                  "contient n'a pas pu être annulé.")
                                       .arg(folder.path);
+                // What stands at its path now is not the run's: nothing is looked for there.
+                m_lostFolder = was + u'/';
                 return;
             }
             m_report.notes << QStringLiteral("Le dossier %1 a été renommé en %2 : son contenu y "
@@ -477,6 +506,8 @@ private:
 
     Pending &m_pending;
     kit_Journal::UndoProgress m_progress;
+    JournalIdentity m_targetFolder; // device and inode, when known
+    QString m_lostFolder;           // a folder of the run's that is nowhere to be found
     const QString m_asidePrefix =
         QStringLiteral(".rangeur-undo-%1-").arg(QRandomGenerator::global()->generate64(), 0, 36);
     QSet<int> m_cameBackFromAside; // file numbers

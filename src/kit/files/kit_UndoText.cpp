@@ -32,6 +32,9 @@ QString whyNotBack(TrashIndex::Back back)
     case TrashIndex::Back::NameTaken:
         return QStringLiteral("un autre fichier porte maintenant son nom ; il reste dans la "
                               "corbeille");
+    case TrashIndex::Back::FolderChanged:
+        return QStringLiteral("son dossier n'est plus celui d'où il venait (un autre dossier, "
+                              "ou un lien, est à sa place) ; il reste dans la corbeille");
     case TrashIndex::Back::Failed:
     case TrashIndex::Back::Done:
         break;
@@ -55,6 +58,9 @@ QString whyCopyLeft(const kit_Platform::Removal &removal)
     case kit_Platform::Removal::Outcome::Refused:
         break;
     }
+    if (removal.folderChanged)
+        return QStringLiteral("son dossier n'est plus celui du rangement (un autre dossier, ou un "
+                              "lien, est à sa place) : la copie n'y a pas été cherchée");
     return QStringLiteral("la copie n'a pas pu être retirée");
 }
 

@@ -95,11 +95,21 @@ QStringList linkChain(const QString &path);
 // followLinks, what a link points to.
 std::optional<FileIdentity> identityAt(const QString &path, bool followLinks = false);
 
-enum class Restore { Done, NameTaken, Failed };
-// Moves an entry back to a path, never over anything there; makes the missing folders of that
-// path, as a trash's own restore does. `entry` is what was found at `from`: anything else that
-// arrives at `to` goes back.
-Restore moveBackTo(const QString &from, const QString &to, const FileIdentity &entry);
+enum class Restore {
+    Done,
+    NameTaken,
+    // The folder of `to` is not `folder` any more: another folder, or a link to one, is at its
+    // path. Nothing was moved.
+    FolderChanged,
+    Failed
+};
+// Moves an entry back to a path, never over anything there, into the folder `folder` only:
+// the folder of `to` as it was recorded (device and inode), or, where nothing was recorded
+// (inode 0), a folder of the user's own or root's that no other user may write in without the
+// sticky bit. A folder that is gone is made again, only under a folder of the user's own.
+// `entry` is what was found at `from`: anything else that arrives at `to` goes back.
+Restore moveBackTo(const QString &from, const QString &to, const FileIdentity &entry,
+                   const FileIdentity &folder);
 // What became of a file the undo was to remove.
 struct Removal {
     enum class Outcome {
@@ -112,12 +122,16 @@ struct Removal {
     // Why it was trashed or kept: another program has it open (otherwise, its file system cannot
     // tell).
     bool openElsewhere = false;
+    // Refused: its folder is not the one recorded any more (another folder, or a link to one).
+    bool folderChanged = false;
 };
 // Removes the file only while the path names exactly that version of it (device, inode, size,
 // times of modification and, when known, of change), and no other program has it open. It is
 // first taken aside under `asideName` in its folder, a name the caller has written down.
+// Acts only in the folder `folder` (as moveBackTo takes it), never through another put at
+// its path.
 Removal removeIfUnchanged(const QString &path, const FileIdentity &expected,
-                          const QString &asideName);
+                          const QString &asideName, const FileIdentity &folder);
 // True when the two files hold the same bytes: the copy at `copy` (never through a link) and
 // the file at `original` (through a link too). False when either cannot be read whole.
 bool sameContent(const QString &copy, const QString &original);

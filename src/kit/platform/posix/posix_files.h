@@ -57,7 +57,7 @@ private:
 // are kept on this thread (kit_FILE::KeepFolders), the handle stays open for the next file of
 // the same use in the same folder; the path is still looked at for every file. Invalid when the
 // path leads to no folder. `st` receives what the folder is now.
-enum class FolderUse { CopyInto, TrashFrom };
+enum class FolderUse { CopyInto, TrashFrom, RestoreInto, RemoveFrom };
 struct KeptFolder;
 class FolderHandle {
 public:
@@ -76,6 +76,17 @@ private:
     int m_fd = -1;
     bool m_worked = false;
 };
+
+// The folder an undo acts in (RestoreInto, RemoveFrom), held open on this thread for the next
+// file of the same use: the folder recorded (`expected`, device and inode), or where nothing
+// was recorded (inode 0) one that only the user or root owns and that no other user may write
+// in without the sticky bit. Reached through whatever its path leads through, it is checked
+// once open: another folder, or a link to one, put at its path is NotTheSame. A folder that is
+// gone is made again, only under a folder of the user's own. *fd lives until the next call for
+// that use on this thread.
+enum class Reached { Yes, NotTheSame, Failed };
+Reached folderToActIn(const QByteArray &path, const kit_Platform::FileIdentity &expected,
+                      FolderUse use, int *fd);
 
 // The user's home trash: $XDG_DATA_HOME/Trash, or ~/.local/share/Trash.
 inline QByteArray homeTrashPath()

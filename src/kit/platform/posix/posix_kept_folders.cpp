@@ -3,6 +3,7 @@
 #include "posix_files.h"
 
 #include <QFile>
+#include <QList>
 #include <algorithm>
 #include <fcntl.h>
 #include <mutex>
@@ -30,7 +31,7 @@ namespace {
 
 struct Kept {
     int scopes = 0;
-    posix::KeptFolder folders[2]; // by posix::FolderUse
+    posix::KeptFolder folders[2]; // by posix::FolderUse, CopyInto and TrashFrom
 };
 
 thread_local Kept kept;
@@ -172,6 +173,98 @@ FolderHandle::~FolderHandle()
     // but a success, the next file opens the folder again.
     if (m_kept && !m_worked)
         m_kept->forget();
+}
+
+namespace {
+
+// The folders an undo acts in, by use (RestoreInto, RemoveFrom).
+struct Acted {
+    QByteArray path;
+    kit_Platform::FileIdentity expected;
+    Fd fd;
+};
+thread_local Acted acted[2];
+
+// Only the user, or root, may change what it holds.
+bool isTheUsers(const struct stat &st)
+{
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) &&
+           !((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX));
+}
+
+// Makes the missing folders of the path, under the nearest one there, which must be the user's
+// own: never under a folder another user could have put there.
+Reached makeAgain(const QByteArray &path, Fd *made)
+{
+    QByteArray at = withoutTrailingSeparator(path);
+    QList<QByteArray> missing;
+    Fd parent;
+    for (;;) {
+        parent.reset(::open(at.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parent)
+            break;
+        if (errno != ENOENT || at == "/" || !at.startsWith('/'))
+            return Reached::Failed;
+        const qsizetype slash = at.lastIndexOf('/');
+        missing.prepend(at.sliced(slash + 1));
+        at = slash == 0 ? QByteArrayLiteral("/") : at.left(slash);
+    }
+    struct stat st {};
+    if (::fstat(parent.get(), &st) != 0)
+        return Reached::Failed;
+    if (st.st_uid != ::geteuid())
+        return Reached::NotTheSame;
+    for (const QByteArray &name : std::as_const(missing)) {
+        if (::mkdirat(parent.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+            return Reached::Failed;
+        Fd next(::openat(parent.get(), name.constData(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next || ::fstat(next.get(), &st) != 0)
+            return errno == ELOOP || errno == ENOTDIR ? Reached::NotTheSame : Reached::Failed;
+        if (st.st_uid != ::geteuid())
+            return Reached::NotTheSame;
+        parent = std::move(next);
+    }
+    *made = std::move(parent);
+    return Reached::Yes;
+}
+
+} // namespace
+
+Reached folderToActIn(const QByteArray &path, const kit_Platform::FileIdentity &expected,
+                      FolderUse use, int *fd)
+{
+    Acted &held = acted[use == FolderUse::RestoreInto ? 0 : 1];
+    struct stat st {};
+    // Held from the last file: it is the folder checked then, wherever its path leads now, for
+    // as long as it is not removed.
+    if (held.fd && held.path == path && held.expected.device == expected.device &&
+        held.expected.inode == expected.inode && ::fstat(held.fd.get(), &st) == 0 &&
+        st.st_nlink > 0) {
+        *fd = held.fd.get();
+        return Reached::Yes;
+    }
+    held.fd.reset();
+    Fd opened(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened) {
+        if (errno == ENOTDIR || errno == ELOOP)
+            return Reached::NotTheSame;
+        if (errno != ENOENT)
+            return Reached::Failed;
+        const Reached made = makeAgain(path, &opened);
+        if (made != Reached::Yes)
+            return made;
+    } else if (::fstat(opened.get(), &st) != 0) {
+        return Reached::Failed;
+    } else if (expected.inode != 0 ? !kit_Platform::sameFile(identityOf(st), expected)
+                                   : !isTheUsers(st)) {
+        return Reached::NotTheSame;
+    }
+    held.path = path;
+    held.expected = expected;
+    held.fd = std::move(opened);
+    *fd = held.fd.get();
+    return Reached::Yes;
 }
 
 } // namespace posix

@@ -3,7 +3,6 @@
 #include "kit_Platform.h"
 #include "posix_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -35,63 +34,89 @@ std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool f
     return posix::identityOf(st);
 }
 
-Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::FileIdentity &entry)
+Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::FileIdentity &entry,
+                   const kit_Platform::FileIdentity &folder)
 {
     const QByteArray source = bytesOf(from);
     const QByteArray target = bytesOf(to);
     posix::reachStep(kit_Platform::Step::EntryComingBack);
-    bool linked = false;
-    int moved =
-        ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    // The original's folder is made again only when it is gone: looked for first, it would cost
-    // every file of a large undo a few system calls.
-    if (moved != 0 && errno == ENOENT && ::access(source.constData(), F_OK) == 0) {
-        const QString folder = to.left(to.lastIndexOf(u'/'));
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            return Restore::Failed;
-        moved = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                            RENAME_NOREPLACE);
+    const qsizetype cut = target.lastIndexOf('/');
+    const qsizetype fromCut = source.lastIndexOf('/');
+    if (cut < 0 || fromCut < 0)
+        return Restore::Failed;
+    const QByteArray name = target.sliced(cut + 1);
+    const QByteArray fromName = source.sliced(fromCut + 1);
+    const posix::Fd fromDir(::open(fromCut == 0 ? "/" : source.left(fromCut).constData(),
+                                   O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fromDir)
+        return Restore::Failed;
+    int dir = -1;
+    switch (
+        posix::folderToActIn(target.left(cut + 1), folder, posix::FolderUse::RestoreInto, &dir)) {
+    case posix::Reached::Yes:
+        break;
+    case posix::Reached::NotTheSame:
+        return Restore::FolderChanged;
+    case posix::Reached::Failed:
+        return Restore::Failed;
     }
-    if (moved != 0) {
+    bool linked = false;
+    if (::renameat2(fromDir.get(), fromName.constData(), dir, name.constData(), RENAME_NOREPLACE) !=
+        0) {
         if (errno == EEXIST)
             return Restore::NameTaken;
         if (errno != EINVAL && errno != ENOSYS)
             return Restore::Failed;
         // Without RENAME_NOREPLACE a hard link refuses a taken name as well; without links
         // either (exFAT through FUSE), the name is reserved first.
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0)
+        if (::linkat(fromDir.get(), fromName.constData(), dir, name.constData(), 0) == 0)
             linked = true;
         else if (errno == EEXIST)
             return Restore::NameTaken;
         else if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
             return Restore::Failed;
-        else if (posix::moveWithoutReplacing(AT_FDCWD, source.constData(), AT_FDCWD,
-                                             target.constData()) != 0)
+        else if (posix::moveWithoutReplacing(fromDir.get(), fromName.constData(), dir,
+                                             name.constData()) != 0)
             return errno == EEXIST ? Restore::NameTaken : Restore::Failed;
     }
     // The trash's entry may have been another file by the time it moved: that one goes back.
-    const auto isEntry = [&](const QByteArray &path) {
+    const auto isEntry = [&](int at, const QByteArray &entryName) {
         struct stat st {};
-        return ::lstat(path.constData(), &st) == 0 && sameFile(posix::identityOf(st), entry);
+        return ::fstatat(at, entryName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               sameFile(posix::identityOf(st), entry);
     };
-    const bool ours = isEntry(target);
+    const bool ours = isEntry(dir, name);
     if (linked) {
         // Both names hold it: the trash's goes only once the other is known to be the entry.
-        if (ours && isEntry(source))
-            ::unlink(source.constData());
+        if (ours && isEntry(fromDir.get(), fromName))
+            ::unlinkat(fromDir.get(), fromName.constData(), 0);
         return ours ? Restore::Done : Restore::Failed;
     }
     if (ours)
         return Restore::Done;
-    posix::moveWithoutReplacing(AT_FDCWD, target.constData(), AT_FDCWD, source.constData());
+    posix::moveWithoutReplacing(dir, name.constData(), fromDir.get(), fromName.constData());
     return Restore::Failed;
 }
 
 Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity &expected,
-                          const QString &asideName)
+                          const QString &asideName, const kit_Platform::FileIdentity &folder)
 {
     using Outcome = Removal::Outcome;
     const QByteArray bytes = bytesOf(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (slash < 0)
+        return {Outcome::Refused};
+    const QByteArray name = bytes.sliced(slash + 1);
+    int dir = -1;
+    switch (
+        posix::folderToActIn(bytes.left(slash + 1), folder, posix::FolderUse::RemoveFrom, &dir)) {
+    case posix::Reached::Yes:
+        break;
+    case posix::Reached::NotTheSame:
+        return {Outcome::Refused, false, true};
+    case posix::Reached::Failed:
+        return {Outcome::Refused};
+    }
     struct stat st {};
     // The caller has just found it unchanged by its path; it is looked at again through the
     // descriptor below.
@@ -100,14 +125,14 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // it: it is removed only under a write lease, which the system grants only when no one
     // else has the file open, and which holds off anyone opening it until it is given up.
     // Without one, the copy goes to the trash, where it can still be restored.
-    posix::Fd file(::open(bytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    posix::Fd file(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const auto toTrash = [&](const QByteArray &at, bool openElsewhere) {
         file.reset();
         // From the name aside, it is described and named in the trash as the copy it is.
         const TrashResult trashed =
-            at == bytes ? moveToTrash(path, expected, {})
-                        : posix::moveToTrashAs(QFile::decodeName(at), expected,
-                                               bytes.sliced(bytes.lastIndexOf('/') + 1));
+            at == name ? moveToTrash(path, expected, {})
+                       : posix::moveToTrashAs(QFile::decodeName(bytes.left(slash + 1) + at),
+                                              expected, name);
         switch (trashed) {
         case TrashResult::Trashed:
             return Removal{Outcome::Trashed, openElsewhere};
@@ -119,12 +144,12 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
         return Removal{Outcome::Kept, openElsewhere};
     };
     if (!file)
-        return errno == EWOULDBLOCK ? toTrash(bytes, true) : Removal{Outcome::Refused};
+        return errno == EWOULDBLOCK ? toTrash(name, true) : Removal{Outcome::Refused};
     // The lease's break is told by a signal: one that is ignored unless handled, so that a
     // program opening the file meanwhile never ends this one.
     ::fcntl(file.get(), F_SETSIG, SIGURG);
     if (::fcntl(file.get(), F_SETLEASE, F_WRLCK) != 0)
-        return toTrash(bytes, errno == EAGAIN);
+        return toTrash(name, errno == EAGAIN);
     // Looked at again now that no one can write it: it may have changed before the lease.
     if (::fstat(file.get(), &st) != 0 || !kit_Platform::unchanged(posix::identityOf(st), expected))
         return {Outcome::Refused};
@@ -132,26 +157,26 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // An editor saving by a rename over the name could put its file there at any moment: the
     // copy is first taken aside under a name of our own, and only the file held open is removed
     // from there; anything else goes back.
-    const qsizetype slash = bytes.lastIndexOf('/');
-    const QByteArray aside = bytes.left(slash + 1) + QFile::encodeName(asideName);
-    if (posix::moveWithoutReplacing(AT_FDCWD, bytes.constData(), AT_FDCWD, aside.constData()) != 0)
+    const QByteArray aside = QFile::encodeName(asideName);
+    if (posix::moveWithoutReplacing(dir, name.constData(), dir, aside.constData()) != 0)
         return {Outcome::Refused};
     struct stat there {};
-    if (::lstat(aside.constData(), &there) != 0 || !posix::sameFile(there, st)) {
-        posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData());
+    if (::fstatat(dir, aside.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !posix::sameFile(there, st)) {
+        posix::moveWithoutReplacing(dir, aside.constData(), dir, name.constData());
         return {Outcome::Refused};
     }
     // A lease being broken means a program is opening the file: removed, it would get a file
     // that is gone, and lose what it writes.
     const bool beingOpened = ::fcntl(file.get(), F_GETLEASE) != F_WRLCK;
-    if (!beingOpened && ::unlink(aside.constData()) == 0)
+    if (!beingOpened && ::unlinkat(dir, aside.constData(), 0) == 0)
         return {Outcome::Removed};
     file.reset();
     const bool backInPlace =
-        posix::moveWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, bytes.constData()) == 0;
+        posix::moveWithoutReplacing(dir, aside.constData(), dir, name.constData()) == 0;
     if (!beingOpened)
         return {Outcome::Refused};
-    return toTrash(backInPlace ? bytes : aside, true);
+    return toTrash(backInPlace ? name : aside, true);
 }
 
 bool sameContent(const QString &copy, const QString &original)
