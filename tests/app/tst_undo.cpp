@@ -440,6 +440,11 @@ void TestUndo::racesDuringTheUndoLoseNothing_data()
     // Its open waits for the lease to be given up, and would then find the copy gone.
     QTest::newRow("another process opening the copy once it is held")
         << "" << kit_FILE::Step::CopyHeld << "hold open elsewhere" << trashedOpen;
+    // It opens the name the copy is aside under just before the copy goes: what it writes
+    // then must not go into a file without a name.
+    QTest::newRow("another process writing the copy as it goes")
+        << "" << kit_FILE::Step::CopyAside << "write aside"
+        << "la copie était ouverte par un autre programme ; elle est gardée";
     QTest::newRow("the copy held open by another process")
         << "" << kit_FILE::Step::CopyLookedAt << "hold open elsewhere" << trashedOpen;
     QTest::newRow("the copy held open by a writer, where no trash takes it")
@@ -509,6 +514,17 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         } else if (act == "none") {
         } else if (act == "hold open") {
             writer.open(QIODevice::Append);
+        } else if (act == "write aside") {
+            const QStringList aside =
+                QDir(target + "/F")
+                    .entryList({".rangeur-undo-*"}, QDir::Files | QDir::Hidden | QDir::System);
+            if (aside.size() != 1)
+                return;
+            // It waits in its open until the undo lets go of the copy, then writes and closes.
+            elsewhere.start(QStringLiteral("sh"),
+                            {"-c", "printf ' from elsewhere' >>\"$0\"", target + "/F/" + aside[0]});
+            if (!leaseBreaking())
+                qWarning() << "the writer did not come to the copy";
         } else {
             // A shell that opens the copy for writing, then writes what it is sent.
             elsewhere.start(QStringLiteral("sh"),
@@ -534,6 +550,10 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         QVERIFY(writer.write(" and more") == 9 && writer.flush());
         writer.close();
         written += " and more";
+    } else if (act == "write aside") {
+        QVERIFY(elsewhere.waitForFinished(10000));
+        QCOMPARE(elsewhere.exitCode(), 0);
+        written += " from elsewhere";
     } else if (act == "hold open elsewhere") {
         elsewhere.write(" from elsewhere\n");
         elsewhere.closeWriteChannel();
@@ -567,7 +587,7 @@ void TestUndo::racesDuringTheUndoLoseNothing()
         QCOMPARE(readAll(source), QByteArray("original"));
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(exfatTrashedEntries(top, copy), QStringList());
-    } else if (shelf) {
+    } else if (shelf || act == "write aside") {
         QCOMPARE(readAll(source), QByteArray("original"));
         QCOMPARE(readAll(copy), written); // no trash takes it: it stays where it was
     } else {

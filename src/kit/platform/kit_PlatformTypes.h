@@ -80,7 +80,8 @@ enum class Step {
     // The undo of a run:
     EntryComingBack, // a trashed entry is about to be moved back to its original path
     CopyLookedAt,    // a copy was found unchanged and is about to be taken aside and removed
-    CopyHeld         // the copy is held under a write lease, looked at again, not yet taken aside
+    CopyHeld,        // the copy is held under a write lease, looked at again, not yet taken aside
+    CopyAside        // the copy is aside under the undo's name, held, about to be removed
 };
 
 // What tests do between two steps, as another program would (kit_FILE::setTestSeams).

@@ -15,7 +15,7 @@ set(platform_sources
     ${CMAKE_CURRENT_LIST_DIR}/posix_moves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_new_content.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_processors.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/posix_read.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/posix_io.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_restore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_sync.cpp
     ${CMAKE_CURRENT_LIST_DIR}/posix_trash.cpp

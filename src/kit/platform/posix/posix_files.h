@@ -117,6 +117,9 @@ inline bool sameFile(const struct stat &a, const struct stat &b)
 // Reads up to `size` bytes at `offset`, going on after a short read or a signal: fewer only at
 // the end of the file. The count, or -1 and errno.
 ssize_t readFully(int fd, char *data, size_t size, off_t offset);
+// Writes all `size` bytes at `offset`, going on after a short write or a signal: 0, or -1 and
+// errno (ENOSPC for a write that could go no further).
+int writeFully(int fd, const char *data, size_t size, off_t offset);
 
 // Lets the tests' hook act at this step, when there is one.
 void reachStep(kit_Platform::Step step);

@@ -23,6 +23,66 @@ QByteArray bytesOf(const QString &path)
     return QFile::encodeName(path);
 }
 
+// How long a program that opened a copy as it went may keep it open before what it wrote so
+// far is named again without waiting for it.
+constexpr int kWaitForOpenerMs = 10000;
+
+// A file removed while a program was opening it: the program is let in and, once it has closed
+// the file (its lease can be taken again) or after a while, what the file holds is written to a
+// new file at its old name where that is free, else to the trash as that file.
+Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &folderPath)
+{
+    using Outcome = Removal::Outcome;
+    ::fcntl(file, F_SETLEASE, F_UNLCK);
+    for (int waited = 0; waited < kWaitForOpenerMs; waited += 10) {
+        if (::fcntl(file, F_SETLEASE, F_WRLCK) == 0) {
+            ::fcntl(file, F_SETLEASE, F_UNLCK);
+            break;
+        }
+        ::usleep(10000);
+    }
+    struct stat st {};
+    if (::fstat(file, &st) != 0)
+        return {Outcome::Refused, true};
+    // A name of our own first, written whole, then the copy's name where it is free.
+    const QByteArray named = name + ".rangeur-rendu";
+    QByteArray taken = named;
+    posix::Fd out;
+    for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+        taken = attempt ? named + '-' + QByteArray::number(attempt) : named;
+        out.reset(::openat(dir, taken.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out && errno != EEXIST)
+            return {Outcome::Refused, true};
+    }
+    if (!out)
+        return {Outcome::Refused, true};
+    const std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = posix::readFully(file, buffer.get(), 256 * 1024, offset);
+        if (got < 0 ||
+            (got > 0 && posix::writeFully(out.get(), buffer.get(), size_t(got), offset) != 0))
+            return {Outcome::Refused, true}; // the file we made stays, with what it holds
+        if (got == 0)
+            break;
+        offset += got;
+    }
+    ::fchmod(out.get(), st.st_mode & 0777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.get(), times);
+    if (!out.close())
+        return {Outcome::Refused, true};
+    if (posix::moveWithoutReplacing(dir, taken.constData(), dir, name.constData()) == 0)
+        return {Outcome::Kept, true};
+    kit_Platform::FileIdentity made = posix::identityOf(st);
+    if (struct stat there{}; ::fstatat(dir, taken.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        made = posix::identityOf(there);
+    return posix::moveToTrashAs(QFile::decodeName(folderPath + taken), made, name) ==
+                   TrashResult::Trashed
+               ? Removal{Outcome::Trashed, true}
+               : Removal{Outcome::Kept, true};
+}
+
 } // namespace
 
 std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool followLinks)
@@ -169,8 +229,15 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // A lease being broken means a program is opening the file: removed, it would get a file
     // that is gone, and lose what it writes.
     const bool beingOpened = ::fcntl(file.get(), F_GETLEASE) != F_WRLCK;
-    if (!beingOpened && ::unlinkat(dir, aside.constData(), 0) == 0)
-        return {Outcome::Removed};
+    posix::reachStep(kit_Platform::Step::CopyAside);
+    if (!beingOpened && ::unlinkat(dir, aside.constData(), 0) == 0) {
+        // Removed while still held: a program that opened the name just before has not got the
+        // file yet. Once let in, what it writes goes into a file without a name, which is
+        // named again when it is done with it.
+        if (::fcntl(file.get(), F_GETLEASE) == F_WRLCK)
+            return {Outcome::Removed};
+        return nameAgain(file.get(), dir, name, bytes.left(slash + 1));
+    }
     file.reset();
     const bool backInPlace =
         posix::moveWithoutReplacing(dir, aside.constData(), dir, name.constData()) == 0;

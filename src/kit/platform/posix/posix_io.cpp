@@ -1,4 +1,4 @@
-// Reads that go on to the end: a read may return less than asked at any point of a file.
+// Reads and writes that go on to the end: either may do less than asked at any point of a file.
 #include "posix_files.h"
 
 #include <cerrno>
@@ -20,6 +20,25 @@ ssize_t readFully(int fd, char *data, size_t size, off_t offset)
         got += size_t(n);
     }
     return ssize_t(got);
+}
+
+int writeFully(int fd, const char *data, size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        data += n;
+        size -= size_t(n);
+        offset += n;
+    }
+    return 0;
 }
 
 } // namespace kit_Platform::posix
