@@ -345,19 +345,16 @@ public:
     Naming tryNaming()
     {
         const QByteArray other = newTemporaryName();
-        if (::renameat2(m_dirFd, m_name.constData(), m_dirFd, other.constData(),
-                        RENAME_NOREPLACE) == 0) {
-            m_name = other;
+        bool linked = false;
+        if (posix::renameOrLinkWithoutReplacing(m_dirFd, m_name.constData(), m_dirFd,
+                                                other.constData(), &linked) == 0) {
+            if (linked)
+                ::unlinkat(m_dirFd, other.constData(), 0);
+            else
+                m_name = other;
             return Naming::Linked;
         }
-        if (errno != EINVAL && errno != ENOSYS)
-            return Naming::Unknown;
-        if (::linkat(m_dirFd, m_name.constData(), m_dirFd, other.constData(), 0) == 0) {
-            ::unlinkat(m_dirFd, other.constData(), 0);
-            return Naming::Linked;
-        }
-        return errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS ? Naming::Created
-                                                                        : Naming::Unknown;
+        return errno == EOPNOTSUPP ? Naming::Created : Naming::Unknown;
     }
 
     ~TemporaryFile()
@@ -398,14 +395,11 @@ private:
 
     Publish renameNamed(const QByteArray &name)
     {
-        if (::renameat2(m_dirFd, m_name.constData(), m_dirFd, name.constData(), RENAME_NOREPLACE) ==
-            0)
-            return Publish::Done;
-        if (errno != EINVAL && errno != ENOSYS)
-            return linkFailure();
-        // Without RENAME_NOREPLACE, a hard link refuses a taken name as well.
-        if (::linkat(m_dirFd, m_name.constData(), m_dirFd, name.constData(), 0) == 0) {
-            ::unlinkat(m_dirFd, m_name.constData(), 0);
+        bool linked = false;
+        if (posix::renameOrLinkWithoutReplacing(m_dirFd, m_name.constData(), m_dirFd,
+                                                name.constData(), &linked) == 0) {
+            if (linked)
+                ::unlinkat(m_dirFd, m_name.constData(), 0);
             return Publish::Done;
         }
         // Neither, though trying said otherwise: a plain rename could replace a file that

@@ -128,6 +128,13 @@ bool namedTemporaryFileForced();
 // (EEXIST when the name is taken).
 int linkUnnamed(int fd, int dirFd, const char *name);
 
+// Gives `from` the name `to` only where that name is free: by a rename that refuses a taken
+// name, else by a hard link, which refuses it too (`linked`: both names then hold the file, and
+// the caller removes the old one once it has checked the new). 0, or -1 and errno: EEXIST when
+// the name is taken, EOPNOTSUPP where the file system has neither (exFAT through FUSE).
+int renameOrLinkWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to,
+                                 bool *linked);
+
 // Renames without ever replacing what holds the new name: 0, or -1 and errno (EEXIST when the
 // name is taken). A file system without RENAME_NOREPLACE (exFAT or vfat through FUSE) gets the
 // name reserved first with an empty file of our own, created only where the name is free, and

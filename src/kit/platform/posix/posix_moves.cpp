@@ -1,4 +1,5 @@
-// Renames that the trash and the undo share: none of them may replace a file of someone else's.
+// Moves without replacing, which the copy, the trash and the undo share: none of them may
+// replace a file of someone else's.
 #include "posix_files.h"
 
 #include <cerrno>
@@ -8,11 +9,34 @@
 
 namespace kit_Platform::posix {
 
-int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
+int renameOrLinkWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to,
+                                 bool *linked)
 {
+    *linked = false;
     if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // Without RENAME_NOREPLACE a hard link refuses a taken name as well.
+    if (::linkat(fromFolder, from, toFolder, to, 0) == 0) {
+        *linked = true;
+        return 0;
+    }
+    if (errno == EPERM || errno == ENOSYS)
+        errno = EOPNOTSUPP;
+    return -1;
+}
+
+int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    bool linked = false;
+    if (renameOrLinkWithoutReplacing(fromFolder, from, toFolder, to, &linked) == 0) {
+        // The new name holds the very file the old one held: the old one goes.
+        if (linked)
+            ::unlinkat(fromFolder, from, 0);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP)
         return -1;
     Fd reserved(::openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat mine {};

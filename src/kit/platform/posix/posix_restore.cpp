@@ -83,6 +83,61 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
                : Removal{Outcome::Kept, true};
 }
 
+// Where no rename refuses a taken name and no hard link can be made (exFAT through FUSE), no
+// rename onto the name is ever made: the entry's content is written into a file made at the
+// name, which replaces nothing, and the trash's entry goes only once the name is known to lead
+// to that whole file. Another program that saves at the name meanwhile keeps its file, and the
+// entry stays in the trash.
+Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QByteArray &name,
+                     const kit_Platform::FileIdentity &entry)
+{
+    const posix::Fd in(
+        ::openat(fromDir, fromName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat read {};
+    if (!in || ::fstat(in.get(), &read) != 0 || !S_ISREG(read.st_mode) ||
+        !sameFile(posix::identityOf(read), entry))
+        return Restore::Failed;
+    posix::Fd out(::openat(dir, name.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat made {};
+    if (!out || ::fstat(out.get(), &made) != 0)
+        return errno == EEXIST ? Restore::NameTaken : Restore::Failed;
+    const auto stillOurs = [&] {
+        struct stat there {};
+        return ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+               posix::sameFile(there, made);
+    };
+    const auto failed = [&] {
+        if (stillOurs())
+            ::unlinkat(dir, name.constData(), 0);
+        return Restore::Failed;
+    };
+    posix::reachStep(kit_Platform::Step::NameReserved);
+    const std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = posix::readFully(in.get(), buffer.get(), 256 * 1024, offset);
+        if (got < 0 ||
+            (got > 0 && posix::writeFully(out.get(), buffer.get(), size_t(got), offset) != 0))
+            return failed();
+        if (got == 0)
+            break;
+        offset += got;
+    }
+    ::fchmod(out.get(), read.st_mode & 0777);
+    const struct timespec times[2] = {read.st_atim, read.st_mtim};
+    ::futimens(out.get(), times);
+    if (::fsync(out.get()) != 0 || !out.close())
+        return failed();
+    // Saved over by another program meanwhile: its file keeps the name, the entry its place.
+    if (!stillOurs())
+        return Restore::NameTaken;
+    struct stat entryNow {};
+    if (::fstatat(fromDir, fromName.constData(), &entryNow, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(posix::identityOf(entryNow), entry))
+        ::unlinkat(fromDir, fromName.constData(), 0);
+    return Restore::Done;
+}
+
 } // namespace
 
 std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool followLinks)
@@ -121,23 +176,13 @@ Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::F
         return Restore::Failed;
     }
     bool linked = false;
-    if (::renameat2(fromDir.get(), fromName.constData(), dir, name.constData(), RENAME_NOREPLACE) !=
-        0) {
+    if (posix::renameOrLinkWithoutReplacing(fromDir.get(), fromName.constData(), dir,
+                                            name.constData(), &linked) != 0) {
         if (errno == EEXIST)
             return Restore::NameTaken;
-        if (errno != EINVAL && errno != ENOSYS)
+        if (errno != EOPNOTSUPP)
             return Restore::Failed;
-        // Without RENAME_NOREPLACE a hard link refuses a taken name as well; without links
-        // either (exFAT through FUSE), the name is reserved first.
-        if (::linkat(fromDir.get(), fromName.constData(), dir, name.constData(), 0) == 0)
-            linked = true;
-        else if (errno == EEXIST)
-            return Restore::NameTaken;
-        else if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-            return Restore::Failed;
-        else if (posix::moveWithoutReplacing(fromDir.get(), fromName.constData(), dir,
-                                             name.constData()) != 0)
-            return errno == EEXIST ? Restore::NameTaken : Restore::Failed;
+        return copyBackInto(fromDir.get(), fromName, dir, name, entry);
     }
     // The trash's entry may have been another file by the time it moved: that one goes back.
     const auto isEntry = [&](int at, const QByteArray &entryName) {
