@@ -1,5 +1,6 @@
 #include "kit_CommandLine.h"
 
+#include "kit_PathBytes.h"
 #include "kit_Paths.h"
 
 namespace kit {
@@ -64,7 +65,8 @@ namespace {
 // A file argument as the rules see it: decoded, and absolute against the current folder.
 QString fileArgument(const char *arg, const QString &currentFolder)
 {
-    return absolutePath(QString::fromUtf8(arg), currentFolder, nativePathStyle);
+    // Kept byte for byte: a name that is not UTF-8 still names its file.
+    return absolutePath(pathFromBytes(arg), currentFolder, nativePathStyle);
 }
 
 } // namespace

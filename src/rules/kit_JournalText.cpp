@@ -1,5 +1,7 @@
 #include "kit_JournalText.h"
 
+#include "kit_PathBytes.h"
+
 #include <QHash>
 #include <array>
 #include <charconv>
@@ -67,7 +69,7 @@ QByteArray checkOf(QByteArrayView text)
 QByteArray encodePath(const QString &path)
 {
     // Only what can never end a field or a line stays as it is.
-    return path.toUtf8().toPercentEncoding("/");
+    return bytesFromPath(path).toPercentEncoding("/");
 }
 
 // Fields are appended in place, numbers through to_chars: QByteArray::number goes through the
@@ -160,9 +162,9 @@ bool readPath(QByteArrayView field, QString &path)
         i += 2;
     }
     bytes.truncate(out - bytes.constData());
-    path = QString::fromUtf8(bytes);
-    // Bytes that are not UTF-8 come back as replacement characters: not what the writer wrote.
-    return ascii || path.toUtf8() == bytes;
+    // A name's bytes that are not UTF-8 are kept as they were (kit::pathFromBytes).
+    path = ascii ? QString::fromLatin1(bytes) : pathFromBytes(bytes);
+    return true;
 }
 
 // The fields of a line, cut at single spaces; more than fit is a damaged line.

@@ -1,11 +1,22 @@
 #include "kit_Paths.h"
 
+#include "kit_PathBytes.h"
+
 namespace kit {
 
 bool isUsablePath(const QString &path)
 {
-    return !path.isEmpty() && !path.contains(QChar(0)) &&
-           !path.contains(QChar::ReplacementCharacter) && QStringView(path).isValidUtf16();
+    if (path.isEmpty() || path.contains(QChar(0)) || path.contains(QChar::ReplacementCharacter))
+        return false;
+    // A surrogate is whole, or keeps a byte of a name that is not UTF-8 (kit::pathFromBytes).
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c.isHighSurrogate() && i + 1 < path.size() && path[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() && !isKeptByte(c))
+            return false;
+    }
+    return true;
 }
 
 bool isDotName(QStringView name)

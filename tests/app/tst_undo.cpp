@@ -9,6 +9,7 @@
 #include "kit_App.h"
 #include "kit_FILE.h"
 #include "kit_Journal.h"
+#include "kit_PathBytes.h"
 #include "kit_Undo.h"
 #include "kit_ini.h"
 #include "widgets/TDirectoryEdit.h"
@@ -25,6 +26,8 @@
 #include <QStorageInfo>
 #include <QThread>
 #include <QtTest>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -131,6 +134,26 @@ bool leaseBreaking()
     return true;
 }
 
+// The texts of the trash's info files, read by the bytes of their names.
+QList<QByteArray> trashDescriptions()
+{
+    QList<QByteArray> texts;
+    const QByteArray folder = QFile::encodeName(trashFolder() + "/info/");
+    DIR *listing = ::opendir(folder.constData());
+    while (listing) {
+        const struct dirent *entry = ::readdir(listing);
+        if (!entry)
+            break;
+        QFile info;
+        const int fd = ::open((folder + entry->d_name).constData(), O_RDONLY);
+        if (fd >= 0 && info.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            texts << info.readAll();
+    }
+    if (listing)
+        ::closedir(listing);
+    return texts;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat st {};
@@ -175,6 +198,7 @@ private slots:
     void olderTrashedVersionsStay_data();
     void olderTrashedVersionsStay();
     void sourceNamedLikeAnotherFilesCopy();
+    void namesThatAreNotUtf8AreKeptByteForByte();
     void undoActsOnlyInTheFoldersTheRunKnew_data();
     void undoActsOnlyInTheFoldersTheRunKnew();
 
@@ -1327,6 +1351,47 @@ void TestUndo::sourceNamedLikeAnotherFilesCopy()
     QCOMPARE(readAll(inTarget), QByteArray("was in the folder"));
     QCOMPARE(readAll(path("in/x.txt")), QByteArray("x"));
     QVERIFY(!QFileInfo::exists(path("out/F/F_F_x.txt")));
+}
+
+// A file in a folder whose name is Latin-1 (an old archive's): filed, trashed, journaled and put
+// back under the very bytes of its name.
+void TestUndo::namesThatAreNotUtf8AreKeptByteForByte()
+{
+    const QByteArray folder = QFile::encodeName(path("in")) + "/caf\xe9";
+    const QByteArray sourceBytes = folder + "/r\xe9sum\xe9.txt";
+    QVERIFY(QDir().mkpath(path("in")));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray copyBytes = QFile::encodeName(path("out/F")) + "/r\xe9sum\xe9.txt";
+    const auto cleanUp = qScopeGuard([&] {
+        ::unlink(sourceBytes.constData());
+        ::rmdir(folder.constData());
+        ::unlink(copyBytes.constData());
+    });
+    {
+        QFile made;
+        const int fd = ::open(sourceBytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(made.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        made.write("un résumé");
+    }
+    const QString source = kit::pathFromBytes(sourceBytes);
+    file({source}, QStringLiteral("F"), path("out"));
+    QVERIFY2(m_window.boxes().texts().isEmpty(), qPrintable(m_window.boxes().texts().join('|')));
+    struct stat st {};
+    QCOMPARE(::lstat(copyBytes.constData(), &st), 0);
+    QCOMPARE(::lstat(sourceBytes.constData(), &st), -1);
+    // The trash's description gives the original's bytes, percent-encoded.
+    bool described = false;
+    for (const QByteArray &text : trashDescriptions())
+        described = described || text.contains("/caf%E9/r%E9sum%E9.txt\n");
+    QVERIFY2(described, "the info file holds the name's bytes");
+
+    const kit_Undo::Report report = undoLast();
+    QVERIFY2(report.notPutBack.isEmpty(), qPrintable(kit_Undo::reportText(report)));
+    QCOMPARE(report.putBack, 1);
+    QCOMPARE(::lstat(sourceBytes.constData(), &st), 0);
+    QCOMPARE(st.st_size, qint64(QByteArray("un résumé").size()));
+    QCOMPARE(::lstat(copyBytes.constData(), &st), -1);
 }
 
 void TestUndo::undoActsOnlyInTheFoldersTheRunKnew_data()

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "kit_CommandLine.h"
+#include "kit_PathBytes.h"
 #include "kit_Paths.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ private slots:
     void windowsSplit_data();
     void windowsSplit();
     void argvDropsEmptyArguments();
-    void argvKeepsUndecodableNames();
+    void argvKeepsNamesByteForByte();
     void relativeNamesBecomeAbsolute_data();
     void relativeNamesBecomeAbsolute();
     void options_data();
@@ -72,13 +73,15 @@ void TestCommandLine::argvDropsEmptyArguments()
              "an empty argument is never a file");
 }
 
-void TestCommandLine::argvKeepsUndecodableNames()
+void TestCommandLine::argvKeepsNamesByteForByte()
 {
     const char *argv[] = {"rangeur", "/tmp/caf\xe9.txt"}; // Latin-1 bytes, not UTF-8
     const QStringList files = kit::filesFromArgv(2, argv, "/nowhere");
     QCOMPARE(files.size(), 1);
-    QVERIFY2(files[0].contains(QChar::ReplacementCharacter),
-             "an undecodable name must stay visibly damaged, never become another valid name");
+    // Never another valid name ("café.txt" in UTF-8): the very bytes of the file's.
+    QCOMPARE(kit::bytesFromPath(files[0]), QByteArray("/tmp/caf\xe9.txt"));
+    QVERIFY(files[0] != QStringLiteral("/tmp/café.txt"));
+    QVERIFY(kit::isUsablePath(files[0]));
 }
 
 Q_DECLARE_METATYPE(kit::PathStyle)

@@ -1,4 +1,6 @@
 #include "TestEnvironment.h"
+#include "kit_PathBytes.h"
+#include "kit_Paths.h"
 #include "kit_Text.h"
 #include "kit_Title.h"
 
@@ -16,6 +18,8 @@ private slots:
     void simpleUpperKeepsLength();
     void wrapPoints_data();
     void wrapPoints();
+    void pathBytesComeBackWhole_data();
+    void pathBytesComeBackWhole();
 };
 
 void TestTextRules::applicationTitle_data()
@@ -132,4 +136,39 @@ void TestTextRules::wrapPoints()
 }
 
 RANGEUR_TEST_MAIN(TestTextRules)
+void TestTextRules::pathBytesComeBackWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kept"); // bytes that UTF-8 cannot read, each kept as one character
+    QTest::newRow("UTF-8") << QByteArray("/home/u/Relevé été 😀.pdf") << 0;
+    QTest::newRow("a Latin-1 name") << QByteArray("/data/caf\xe9/r\xe9sum\xe9.txt") << 3;
+    QTest::newRow("a sequence cut short") << QByteArray("/a/\xc3 b/\xe2\x82") << 3;
+    QTest::newRow("an overlong slash") << QByteArray("/a\xc0\xaf") << 2;
+    QTest::newRow("a surrogate written as UTF-8") << QByteArray("/a/\xed\xb2\x80") << 3;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("/a/\xf4\x90\x80\x80") << 4;
+    QTest::newRow("every byte but NUL") << [] {
+        QByteArray all("/");
+        for (int b = 1; b < 256; ++b)
+            all += char(b);
+        return all;
+    }() << 128;
+}
+
+// A name that is not UTF-8 is held as text and gives back its very bytes, for the file, the
+// trash and the journal; only what the user is shown loses them.
+void TestTextRules::pathBytesComeBackWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kept);
+    const QString path = kit::pathFromBytes(bytes);
+    QCOMPARE(kit::bytesFromPath(path), bytes);
+    QCOMPARE(std::count_if(path.cbegin(), path.cend(), kit::isKeptByte), kept);
+    QVERIFY(kit::isUsablePath(path));
+    if (kept == 0)
+        QCOMPARE(path, QString::fromUtf8(bytes));
+    const QString shown = kit::shownPath(path);
+    QCOMPARE(shown.count(QChar::ReplacementCharacter), kept);
+    QVERIFY(std::none_of(shown.cbegin(), shown.cend(), kit::isKeptByte));
+}
+
 #include "tst_textrules.moc"

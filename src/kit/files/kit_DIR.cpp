@@ -92,7 +92,7 @@ void RemoveMadeFolders(const QStringList &made)
 {
     // rmdir refuses a folder that is not empty.
     for (qsizetype i = made.size() - 1; i >= 0; --i)
-        QDir().rmdir(made[i]);
+        kit_Platform::removeFolderIfEmpty(made[i]);
 }
 
 bool UseExistingDir(const QString &path)

@@ -95,7 +95,8 @@ bool FewSmallFiles(const QStringList &files)
         return false;
     qint64 total = 0;
     for (const QString &file : files) {
-        total += QFileInfo(file).size();
+        if (const std::optional<FileIdentity> id = kit_Platform::identityAt(file, true))
+            total += id->size;
         if (total > kSmallRun)
             return false;
     }

@@ -1,13 +1,12 @@
 #include "kit_TrashIndex.h"
 
 #include "kit_Journal.h"
+#include "kit_PathBytes.h"
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 #include "kit_TrashInfo.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace kit_Undo {
 
@@ -31,6 +30,8 @@ std::optional<QByteArray> describedPath(const QString &infoPath, const QByteArra
 
 // Between a trash folder and the name of one of its entries.
 const QString kFiles = QStringLiteral("/files/");
+// How an info file's name ends.
+const QString kInfoSuffix = QStringLiteral(".trashinfo");
 
 } // namespace
 
@@ -101,7 +102,7 @@ TrashIndex::Back TrashIndex::bringBack(const QString &original, const JournalIde
 bool TrashIndex::reachable(const QString &original, const QString &known)
 {
     if (const std::optional<Entry> entry = Entry::at(known))
-        return QFileInfo(entry->folder + QStringLiteral("/files")).isDir();
+        return kit_Platform::folderExists(entry->folder + QStringLiteral("/files"));
     return !foldersFor(original).isEmpty();
 }
 
@@ -110,7 +111,7 @@ void TrashIndex::forget(const QString &original, const Entry &gone)
     const auto byPath = m_entries.find(gone.folder);
     if (byPath == m_entries.end())
         return;
-    const auto list = byPath->find(QFile::encodeName(original));
+    const auto list = byPath->find(kit::bytesFromPath(original));
     if (list != byPath->end())
         list->removeIf(
             [&](const Entry &e) { return e.folder == gone.folder && e.name == gone.name; });
@@ -126,15 +127,18 @@ void TrashIndex::dropDescriptionsWithoutEntry(const QString &original)
     const QString name = kit::fileNamePart(original, kit::nativePathStyle);
     const QString folder = kit::folderPart(original, kit::nativePathStyle);
     for (const kit_Platform::TrashFolder &trash : m_foldersFor.value(folder)) {
-        const QDir info(trash.folder + QStringLiteral("/info"));
-        for (const QString &infoName :
-             info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
-            const QString entryName = infoName.chopped(int(qstrlen(".trashinfo")));
+        const QString info = trash.folder + QStringLiteral("/info/");
+        for (const QString &infoName : kit_Platform::namesIn(info)) {
+            if (!infoName.endsWith(kInfoSuffix))
+                continue;
+            const QString entryName = infoName.chopped(kInfoSuffix.size());
             const bool namedAfter = entryName == name || entryName.startsWith(name + u'.') ||
                                     entryName.startsWith(name + u' ');
-            if (namedAfter && QFileInfo(info.filePath(infoName)).size() == 0 &&
+            const std::optional<kit_FILE::FileIdentity> described =
+                kit_Platform::identityAt(info + infoName);
+            if (namedAfter && described && described->size == 0 &&
                 !kit_Platform::identityAt(Entry{trash.folder, entryName}.filePath()))
-                kit_Platform::removeFile(info.filePath(infoName));
+                kit_Platform::removeFile(info + infoName);
         }
     }
 }
@@ -155,16 +159,16 @@ bool TrashIndex::describedElsewhere(const Entry &entry, const QString &original)
     QByteArray top;
     for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
         if (trash.folder == entry.folder)
-            top = QFile::encodeName(trash.top);
+            top = kit::bytesFromPath(trash.top);
     }
     bool missing = false;
     const std::optional<QByteArray> path = describedPath(entry.infoPath(), top, &missing);
-    return !missing && (!path || *path != QFile::encodeName(original));
+    return !missing && (!path || *path != kit::bytesFromPath(original));
 }
 
 QList<TrashIndex::Entry> TrashIndex::entriesFor(const QString &original)
 {
-    const QByteArray key = QFile::encodeName(original);
+    const QByteArray key = kit::bytesFromPath(original);
     QList<Entry> found;
     for (const kit_Platform::TrashFolder &trash : foldersFor(original)) {
         if (!m_entries.contains(trash.folder))
@@ -177,14 +181,14 @@ QList<TrashIndex::Entry> TrashIndex::entriesFor(const QString &original)
 void TrashIndex::read(const kit_Platform::TrashFolder &trash)
 {
     QHash<QByteArray, QList<Entry>> &byPath = m_entries[trash.folder];
-    const QDir info(trash.folder + QStringLiteral("/info"));
-    const QByteArray top = QFile::encodeName(trash.top);
-    const QString suffix = QStringLiteral(".trashinfo");
-    for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")},
-                                              QDir::Files | QDir::Hidden | QDir::System)) {
-        const std::optional<QByteArray> path = describedPath(info.filePath(name), top);
+    const QString info = trash.folder + QStringLiteral("/info/");
+    const QByteArray top = kit::bytesFromPath(trash.top);
+    for (const QString &name : kit_Platform::namesIn(info)) {
+        if (!name.endsWith(kInfoSuffix))
+            continue;
+        const std::optional<QByteArray> path = describedPath(info + name, top);
         if (path)
-            byPath[*path].append({trash.folder, name.chopped(suffix.size())});
+            byPath[*path].append({trash.folder, name.chopped(kInfoSuffix.size())});
     }
 }
 

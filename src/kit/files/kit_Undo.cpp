@@ -6,9 +6,7 @@
 #include "kit_TwoStages.h"
 #include "kit_UndoText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
@@ -482,10 +480,8 @@ private:
         const QString parent = kit::folderPart(was, kit::nativePathStyle);
         if (parent.isEmpty())
             return QString();
-        const QDir dir(parent);
-        for (const QString &name :
-             dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString candidate = dir.filePath(name);
+        for (const QString &name : kit_Platform::namesIn(parent)) {
+            const QString candidate = parent + name;
             if (matches(kit_Platform::sameFile, kit_Platform::identityAt(candidate), identity))
                 return candidate;
         }

@@ -29,6 +29,10 @@ QString currentFolder();
 bool canCreateFilesIn(const QString &folder);
 // The per-user folder for the program's state when its own folder cannot take it.
 QString perUserStateFolder();
+// The names in a folder, kept byte for byte (kit::pathFromBytes); empty when it cannot be read.
+QStringList namesIn(const QString &folder);
+// Removes the folder when it is empty; true when it went.
+bool removeFolderIfEmpty(const QString &path);
 // Makes one folder level; true when it was made.
 bool makeFolder(const QString &path, CopyFailure *why = nullptr);
 

@@ -1,3 +1,4 @@
+#include "kit_PathBytes.h"
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 #include "posix_files.h"
@@ -646,7 +647,8 @@ kit_Platform::FileIdentity posix::identityOf(const struct stat &st)
 
 void removeStaleTemporaries(const QString &folder)
 {
-    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Fd dir(
+        ::open(kit::bytesFromPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return;
     DIR *listing = ::fdopendir(::dup(dir.get()));
@@ -704,8 +706,8 @@ bool copyFileHere(const QString &source, const QString &destination,
     const QString fileName = kit::fileNamePart(destination, kit::nativePathStyle);
     if (fileName.isEmpty() || kit::isDotName(fileName))
         return false;
-    const QByteArray sourcePath = QFile::encodeName(source);
-    const QByteArray name = QFile::encodeName(fileName);
+    const QByteArray sourcePath = kit::bytesFromPath(source);
+    const QByteArray name = kit::bytesFromPath(fileName);
     QString folder = kit::folderPart(destination, kit::nativePathStyle);
     if (folder.isEmpty())
         folder = QStringLiteral(".");
@@ -734,7 +736,7 @@ bool copyFileHere(const QString &source, const QString &destination,
         ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     struct stat dirStat {};
-    posix::FolderHandle dir(QFile::encodeName(folder), posix::FolderUse::CopyInto, &dirStat);
+    posix::FolderHandle dir(kit::bytesFromPath(folder), posix::FolderUse::CopyInto, &dirStat);
     if (!dir)
         return false;
     const FileSystemFacts targetFs = factsByDevice().of(dirStat.st_dev, dir.get());

@@ -1,3 +1,4 @@
+#include "kit_PathBytes.h"
 #include "kit_Platform.h"
 #include "posix_files.h"
 
@@ -5,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +15,7 @@ namespace kit_Platform {
 bool folderExists(const QString &path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::stat(kit::bytesFromPath(path).constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
     switch (errno) {
     case ENOENT:
@@ -35,14 +37,14 @@ QString currentFolder()
     struct stat dot {};
     if (pwd.startsWith('/') && ::stat(pwd.constData(), &fromPwd) == 0 && ::stat(".", &dot) == 0 &&
         fromPwd.st_dev == dot.st_dev && fromPwd.st_ino == dot.st_ino)
-        return QFile::decodeName(pwd);
+        return kit::pathFromBytes(pwd);
     return QDir::currentPath();
 }
 
 bool canCreateFilesIn(const QString &folder)
 {
     static const char *const systemFolders[] = {"/usr/", "/bin/", "/sbin/", "/lib/", "/opt/"};
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = kit::bytesFromPath(folder);
     for (const char *system : systemFolders) {
         if (path.startsWith(system))
             return false;
@@ -56,9 +58,29 @@ QString perUserStateFolder()
            QStringLiteral("/rangeur/");
 }
 
+QStringList namesIn(const QString &folder)
+{
+    QStringList names;
+    DIR *listing = ::opendir(kit::bytesFromPath(folder).constData());
+    if (!listing)
+        return names;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..")
+            names << kit::pathFromBytes(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+bool removeFolderIfEmpty(const QString &path)
+{
+    return ::rmdir(kit::bytesFromPath(path).constData()) == 0;
+}
+
 bool makeFolder(const QString &path, CopyFailure *why)
 {
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
+    if (::mkdir(kit::bytesFromPath(path).constData(), 0777) == 0)
         return true;
     // Something already has the name: a file, or a link, where a folder is needed.
     if (why)

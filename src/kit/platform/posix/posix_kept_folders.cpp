@@ -1,4 +1,5 @@
 // The folders kept open on a thread while kit_FILE::KeepFolders lives there.
+#include "kit_PathBytes.h"
 #include "kit_Platform.h"
 #include "posix_files.h"
 
@@ -69,7 +70,7 @@ HeldFolder::~HeldFolder()
 
 std::unique_ptr<HeldFolder> holdFolder(const QString &path, bool justMade, FolderTrust *why)
 {
-    const QByteArray bytes = withoutTrailingSeparator(QFile::encodeName(path));
+    const QByteArray bytes = withoutTrailingSeparator(kit::bytesFromPath(path));
     const qsizetype slash = bytes.lastIndexOf('/');
     const QByteArray name = slash < 0 ? bytes : bytes.sliced(slash + 1);
     const QByteArray parent = slash < 0    ? QByteArrayLiteral(".")

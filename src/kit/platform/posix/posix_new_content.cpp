@@ -1,6 +1,7 @@
 // The program's own files replaced whole. Qt's QSaveFile does the same but always waits for the
 // disk again at its commit, after a batch of files has already waited for all of them at once:
 // a second wait per file, the longest step of a short run's end.
+#include "kit_PathBytes.h"
 #include "kit_Platform.h"
 #include "posix_files.h"
 
@@ -138,7 +139,7 @@ NewContent::NewContent(const QString &path) : m(std::make_unique<State>())
 {
     struct stat st {};
     errno = 0;
-    if (m->findTarget(QFile::encodeName(path), &st))
+    if (m->findTarget(kit::bytesFromPath(path), &st))
         m->open(st);
 }
 

@@ -1,5 +1,6 @@
 // What the undo of a filing run asks of the system: entries put back from the trash, and the
 // run's own copies and folders removed while they are still exactly what the run made.
+#include "kit_PathBytes.h"
 #include "kit_Platform.h"
 #include "posix_files.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 QByteArray bytesOf(const QString &path)
 {
-    return QFile::encodeName(path);
+    return kit::bytesFromPath(path);
 }
 
 // How long a program that opened a copy as it went may keep it open before what it wrote so
@@ -77,7 +78,7 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
     kit_Platform::FileIdentity made = posix::identityOf(st);
     if (struct stat there{}; ::fstatat(dir, taken.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
         made = posix::identityOf(there);
-    return posix::moveToTrashAs(QFile::decodeName(folderPath + taken), made, name) ==
+    return posix::moveToTrashAs(kit::pathFromBytes(folderPath + taken), made, name) ==
                    TrashResult::Trashed
                ? Removal{Outcome::Trashed, true}
                : Removal{Outcome::Kept, true};
@@ -236,7 +237,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
         // From the name aside, it is described and named in the trash as the copy it is.
         const TrashResult trashed =
             at == name ? moveToTrash(path, expected, {})
-                       : posix::moveToTrashAs(QFile::decodeName(bytes.left(slash + 1) + at),
+                       : posix::moveToTrashAs(kit::pathFromBytes(bytes.left(slash + 1) + at),
                                               expected, name);
         switch (trashed) {
         case TrashResult::Trashed:
@@ -262,7 +263,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     // An editor saving by a rename over the name could put its file there at any moment: the
     // copy is first taken aside under a name of our own, and only the file held open is removed
     // from there; anything else goes back.
-    const QByteArray aside = QFile::encodeName(asideName);
+    const QByteArray aside = kit::bytesFromPath(asideName);
     if (posix::moveWithoutReplacing(dir, name.constData(), dir, aside.constData()) != 0)
         return {Outcome::Refused};
     struct stat there {};
@@ -349,7 +350,7 @@ QList<TrashFolder> trashFoldersFor(const QString &path)
 {
     QList<TrashFolder> folders;
     for (const std::unique_ptr<posix::TrashFolders> &trash : posix::trashesHolding(bytesOf(path)))
-        folders.append({QFile::decodeName(trash->path), QFile::decodeName(trash->top)});
+        folders.append({kit::pathFromBytes(trash->path), kit::pathFromBytes(trash->top)});
     return folders;
 }
 

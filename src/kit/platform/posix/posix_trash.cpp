@@ -1,3 +1,4 @@
+#include "kit_PathBytes.h"
 #include "kit_Paths.h"
 #include "kit_Platform.h"
 #include "kit_TrashInfo.h"
@@ -30,7 +31,7 @@ bool hasDotComponent(const QString &path)
 // it whole.
 std::optional<QByteArray> pathForTrash(const QString &path)
 {
-    QByteArray bytes = QFile::encodeName(path);
+    QByteArray bytes = kit::bytesFromPath(path);
     if (bytes.startsWith('/') && !hasDotComponent(path))
         return bytes;
     const QString fileName = kit::fileNamePart(path, kit::nativePathStyle);
@@ -38,14 +39,14 @@ std::optional<QByteArray> pathForTrash(const QString &path)
         return std::nullopt;
     const QString folder = kit::folderPart(path, kit::nativePathStyle);
     char *real =
-        ::realpath(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(), nullptr);
+        ::realpath(folder.isEmpty() ? "." : kit::bytesFromPath(folder).constData(), nullptr);
     if (!real)
         return std::nullopt;
     bytes = QByteArray(real);
     std::free(real);
     if (!bytes.endsWith('/'))
         bytes += '/';
-    bytes += QFile::encodeName(fileName);
+    bytes += kit::bytesFromPath(fileName);
     return bytes;
 }
 
@@ -62,7 +63,7 @@ TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat
         const kit_Platform::FileIdentity trashed = posix::identityOf(entry);
         const auto told = [&](const QByteArray &entryPath) {
             if (trashing)
-                trashing(trashed, QFile::decodeName(entryPath));
+                trashing(trashed, kit::pathFromBytes(entryPath));
         };
         switch (posix::trashEntry(*bytes, entry, versionToo, told, &reason, shownName)) {
         case posix::OwnTrash::Trashed:
@@ -83,7 +84,7 @@ TrashResult trashChecked(const QString &path, bool stillMeant, const struct stat
 bool moveToTrash(const QString &path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::lstat(kit::bytesFromPath(path).constData(), &st) != 0)
         return false;
     return trashChecked(path, true, st, true, {}, nullptr) == TrashResult::Trashed;
 }
@@ -92,7 +93,7 @@ TrashResult moveToTrash(const QString &path, const kit_Platform::FileIdentity &e
                         const kit_Platform::TrashHook &trashing, TrashFailure *why)
 {
     posix::reachStep(kit_Platform::Step::SourceToTrash);
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = kit::bytesFromPath(path);
     struct stat own {};
     if (::lstat(bytes.constData(), &own) != 0)
         return TrashResult::NotTheFileRead;
@@ -110,7 +111,7 @@ TrashResult moveToTrashAs(const QString &path, const kit_Platform::FileIdentity 
                           const QByteArray &shownName)
 {
     struct stat own {};
-    if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
+    if (::lstat(kit::bytesFromPath(path).constData(), &own) != 0)
         return TrashResult::NotTheFileRead;
     return trashChecked(path, sameVersion(posix::identityOf(own), expected), own, true, {}, nullptr,
                         shownName);
@@ -126,9 +127,9 @@ TrashResult moveReplacedToTrash(const QString &path, const struct stat &folder,
     struct stat entryNow {};
     // The file replaced may have changed in place since: it is the file, not a version of it,
     // that must not be lost.
-    const bool meant = ::stat(QFile::encodeName(folderPath).constData(), &folderNow) == 0 &&
+    const bool meant = ::stat(kit::bytesFromPath(folderPath).constData(), &folderNow) == 0 &&
                        sameFile(folderNow, folder) &&
-                       ::lstat(QFile::encodeName(path).constData(), &entryNow) == 0 &&
+                       ::lstat(kit::bytesFromPath(path).constData(), &entryNow) == 0 &&
                        sameFile(entryNow, entry);
     return trashChecked(path, meant, entryNow, false, trashing, nullptr);
 }
