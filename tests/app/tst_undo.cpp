@@ -358,6 +358,9 @@ void TestUndo::refusalsLoseNothing_data()
     // Read as it was, the pipe held the undo up for good.
     QTest::newRow("info file replaced by a pipe")
         << "pipe for info" << 0 << "introuvable dans la corbeille";
+    // A run killed on exFAT once it held the entry's name empty, before the rename onto it.
+    QTest::newRow("an empty name held in the trash by a killed run")
+        << "reservation" << 0 << "1 fichier était déjà à sa place";
     QTest::newRow("source restored by hand already")
         << "restore by hand" << 0
         << "1 fichier était déjà à sa place : remis avant cette annulation.";
@@ -392,6 +395,9 @@ void TestUndo::refusalsLoseNothing()
         QVERIFY(QFile::remove(trashed) && QFile::remove(info));
     } else if (meddling == "restore by hand") {
         QVERIFY(QFile::rename(trashed, source) && QFile::remove(info));
+    } else if (meddling == "reservation") {
+        QVERIFY(QFile::rename(trashed, source));
+        makeFile(trashed, "");
     } else if (meddling == "pipe for info") {
         QVERIFY(QFile::remove(info));
         QCOMPARE(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
@@ -426,6 +432,8 @@ void TestUndo::refusalsLoseNothing()
         QCOMPARE(readAll(source), QByteArray("original"));
         QVERIFY(!QFileInfo::exists(copy));
         QCOMPARE(QFileInfo::exists(path("out/F")), meddling == "new file");
+        QVERIFY2(!QFileInfo::exists(trashed) && !QFileInfo::exists(info),
+                 "nothing of the file is left in the trash");
     }
     if (meddling == "new file")
         QCOMPARE(readAll(path("out/F/added later.txt")), QByteArray("new"));
@@ -1088,8 +1096,12 @@ void TestUndo::renamedFolderIsFollowed()
 void TestUndo::copyLeftAsideByAKilledUndo_data()
 {
     QTest::addColumn<bool>("nameTaken"); // a new file took the copy's name since
-    QTest::newRow("its name free") << false;
-    QTest::newRow("its name taken by a new file") << true;
+    // Killed before the copy was renamed onto the name it held empty, where a rename cannot
+    // refuse a taken name (exFAT): the copy never left.
+    QTest::addColumn<bool>("onlyReserved");
+    QTest::newRow("its name free") << false << false;
+    QTest::newRow("its name taken by a new file") << true << false;
+    QTest::newRow("only the name aside held, empty") << false << true;
 }
 
 // An undo killed once it had taken a copy aside, before it removed it: the next one finds the
@@ -1097,6 +1109,7 @@ void TestUndo::copyLeftAsideByAKilledUndo_data()
 void TestUndo::copyLeftAsideByAKilledUndo()
 {
     QFETCH(bool, nameTaken);
+    QFETCH(bool, onlyReserved);
     const QString source = path("in/doc.txt");
     const QString copy = path("out/F/doc.txt");
     makeFile(source, "original");
@@ -1116,7 +1129,10 @@ void TestUndo::copyLeftAsideByAKilledUndo()
     appended.write(kit::journalLine(undoing));
     appended.close();
     const QString aside = path("out/F/.rangeur-undo-killed-") + QString::number(number);
-    QVERIFY(QFile::rename(copy, aside));
+    if (onlyReserved)
+        makeFile(aside, "");
+    else
+        QVERIFY(QFile::rename(copy, aside));
     if (nameTaken)
         makeFile(copy, "a new file");
 
@@ -1124,7 +1140,10 @@ void TestUndo::copyLeftAsideByAKilledUndo()
     const QString text = kit_Undo::reportText(report);
     QCOMPARE(report.putBack, 1);
     QCOMPARE(readAll(source), QByteArray("original"));
-    if (nameTaken) {
+    if (onlyReserved) {
+        QVERIFY2(report.notPutBack.isEmpty(), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(copy) && !QFileInfo::exists(aside));
+    } else if (nameTaken) {
         QCOMPARE(readAll(copy), QByteArray("a new file"));
         QCOMPARE(readAll(aside), QByteArray("original"));
         QVERIFY2(text.contains(aside + " : laissé de côté par une annulation interrompue"),

@@ -143,6 +143,21 @@ void TrashIndex::dropDescriptionsWithoutEntry(const QString &original)
     }
 }
 
+void TrashIndex::dropReservation(const QString &original, const QString &known,
+                                 const kit_FILE::FileIdentity &inPlace)
+{
+    const std::optional<Entry> entry = Entry::at(known);
+    if (!entry)
+        return;
+    const std::optional<kit_FILE::FileIdentity> reserved = kit_Platform::identityAt(known);
+    if (!reserved || reserved->size != 0 || kit_Platform::sameFile(*reserved, inPlace) ||
+        describedElsewhere(*entry, original))
+        return;
+    if (kit_Platform::removeFile(known))
+        kit_Platform::removeFile(entry->infoPath());
+    forget(original, *entry);
+}
+
 QList<kit_Platform::TrashFolder> TrashIndex::foldersFor(const QString &original)
 {
     const QString folder = kit::folderPart(original, kit::nativePathStyle);

@@ -54,6 +54,12 @@ public:
     // nothing, and trash clients would list them.
     void dropDescriptionsWithoutEntry(const QString &original);
 
+    // The name a run killed on a disk without RENAME_NOREPLACE held empty in the trash for the
+    // source (`known`), which never went there (it is `inPlace`): the empty entry and its
+    // description go, since trash clients would list them.
+    void dropReservation(const QString &original, const QString &known,
+                         const kit_FILE::FileIdentity &inPlace);
+
 private:
     void forget(const QString &original, const Entry &gone);
     QList<kit_Platform::TrashFolder> foldersFor(const QString &original);

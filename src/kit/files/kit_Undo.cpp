@@ -174,6 +174,7 @@ private:
         const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
         if (matches(kit_Platform::sameVersion, there, file.trashed)) {
             m_trash.dropDescriptionsWithoutEntry(file.source);
+            m_trash.dropReservation(file.source, file.trashEntry, *there);
             source.state = State::AlreadyInPlace;
             return source;
         }
@@ -401,6 +402,12 @@ private:
             const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(aside);
             if (!there)
                 continue;
+            // The name held empty by an undo killed before the copy was renamed onto it, where
+            // a rename cannot refuse a taken name: nothing to keep.
+            if (there->size == 0 && !matches(kit_Platform::sameFile, there, file.copy)) {
+                kit_Platform::removeFile(aside);
+                continue;
+            }
             if (matches(kit_Platform::sameVersion, there, file.copy) &&
                 !kit_Platform::identityAt(file.destination) &&
                 kit_Platform::moveBackTo(aside, file.destination, *there,
