@@ -19,7 +19,7 @@ struct KindName {
     JournalRecord::Kind kind;
     const char *name;
 };
-constexpr std::array<KindName, 10> kKinds{{
+constexpr std::array<KindName, 11> kKinds{{
     {JournalRecord::Kind::Run, "run"},
     {JournalRecord::Kind::Folder, "folder"},
     {JournalRecord::Kind::Origin, "origin"},
@@ -28,6 +28,7 @@ constexpr std::array<KindName, 10> kKinds{{
     {JournalRecord::Kind::Trashing, "trashing"},
     {JournalRecord::Kind::Kept, "kept"},
     {JournalRecord::Kind::Undoing, "undoing"},
+    {JournalRecord::Kind::Restoring, "restoring"},
     {JournalRecord::Kind::Undone, "undone"},
     {JournalRecord::Kind::Finished, "finished"},
 }};
@@ -256,6 +257,7 @@ std::optional<JournalRecord> readRecord(QByteArrayView payload)
     case JournalRecord::Kind::Undoing:
         ok = count == 2 && readPath(f[1], r.path);
         break;
+    case JournalRecord::Kind::Restoring:
     case JournalRecord::Kind::Undone:
         ok = count == 2 && readFile(f[1], r.file);
         break;
@@ -327,6 +329,7 @@ QByteArray journalLine(const JournalRecord &r)
     case JournalRecord::Kind::Undoing:
         add(encodePath(r.path));
         break;
+    case JournalRecord::Kind::Restoring:
     case JournalRecord::Kind::Undone:
         add(r.file);
         break;
@@ -424,6 +427,7 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
                               {},
                               {},
                               {},
+                              false,
                               false});
             break;
         case JournalRecord::Kind::Replacing:
@@ -453,6 +457,10 @@ std::optional<RunSummary> summariseRun(const JournalReading &reading)
             break;
         case JournalRecord::Kind::Undoing:
             run.asidePrefixes.append(r.path);
+            break;
+        case JournalRecord::Kind::Restoring:
+            if (file)
+                file->restoring = true;
             break;
         case JournalRecord::Kind::Undone:
             if (file)

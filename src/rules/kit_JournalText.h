@@ -38,11 +38,12 @@ struct JournalRecord {
         Trashing,  // file N's source is about to go to the trash
         Kept,      // file N's source could not go to the trash: it stayed in place
         Undoing,   // an undo began: the names it takes copies aside under start with `path`
+        Restoring, // the undo is about to write file N back into a new file at its place
         Undone,    // the undo has put file N back (or reported it)
         Finished,  // the undo has gone through every file
     };
     Kind kind = Kind::Run;
-    int file = -1;            // Copying, Replacing, Trashing, Kept, Undone
+    int file = -1;            // Copying, Replacing, Trashing, Kept, Restoring, Undone
     QDateTime started;        // Run: local time, with its offset from UTC
     QString path;             // Run: the target; Folder; Origin; Copying: the source; Replacing;
                               // Undoing: the start of its names
@@ -103,6 +104,9 @@ struct RunSummary {
         JournalIdentity trashed;
         QString trashEntry;       // where in the trash, when the run knew it
         QList<Replaced> replaced; // in the order they went to the trash
+        // An undo began to write the source back into a new file at its place (a disk where no
+        // rename refuses a taken name): a killed one may have left part of it there.
+        bool restoring = false;
         bool undone = false;
     };
     QList<File> files; // in the order of the run

@@ -198,6 +198,8 @@ private slots:
     void olderTrashedVersionsStay_data();
     void olderTrashedVersionsStay();
     void sourceNamedLikeAnotherFilesCopy();
+    void partWrittenBackByAKilledUndo_data();
+    void partWrittenBackByAKilledUndo();
     void namesThatAreNotUtf8AreKeptByteForByte();
     void undoActsOnlyInTheFoldersTheRunKnew_data();
     void undoActsOnlyInTheFoldersTheRunKnew();
@@ -1370,6 +1372,59 @@ void TestUndo::sourceNamedLikeAnotherFilesCopy()
     QCOMPARE(readAll(inTarget), QByteArray("was in the folder"));
     QCOMPARE(readAll(path("in/x.txt")), QByteArray("x"));
     QVERIFY(!QFileInfo::exists(path("out/F/F_F_x.txt")));
+}
+
+void TestUndo::partWrittenBackByAKilledUndo_data()
+{
+    QTest::addColumn<QByteArray>("atItsPlace");
+    QTest::addColumn<bool>("backWhole");
+    QTest::newRow("nothing written yet") << QByteArray("") << true;
+    QTest::newRow("its first bytes") << QByteArray("origi") << true;
+    // Not a part of it: another file, the user's, which stays.
+    QTest::newRow("other bytes") << QByteArray("other") << false;
+}
+
+// An undo killed while it wrote a source back into a new file at its place (on exFAT, where no
+// rename refuses a taken name) left part of it there: the next one takes that part for what it
+// is and finishes, and takes nothing else for it.
+void TestUndo::partWrittenBackByAKilledUndo()
+{
+    QFETCH(QByteArray, atItsPlace);
+    QFETCH(bool, backWhole);
+    const QString source = path("in/doc.txt");
+    makeFile(source, "original");
+    file({source}, QStringLiteral("F"), path("out"));
+    const QString journal = kit_Journal::journalPaths().value(0);
+    int number = -1;
+    for (const kit::JournalRecord &r : kit::readJournal(readAll(journal)).records) {
+        if (r.kind == kit::JournalRecord::Kind::Copying)
+            number = r.file;
+    }
+    kit::JournalRecord undoing;
+    undoing.kind = kit::JournalRecord::Kind::Undoing;
+    undoing.path = QStringLiteral(".rangeur-undo-killed-");
+    kit::JournalRecord restoring;
+    restoring.kind = kit::JournalRecord::Kind::Restoring;
+    restoring.file = number;
+    QFile appended(journal);
+    QVERIFY(appended.open(QIODevice::Append));
+    appended.write(kit::journalLine(undoing) + kit::journalLine(restoring));
+    appended.close();
+    makeFile(source, atItsPlace);
+
+    const kit_Undo::Report report = undoLast();
+    const QString text = kit_Undo::reportText(report);
+    if (backWhole) {
+        QVERIFY2(report.notPutBack.isEmpty(), qPrintable(text));
+        QCOMPARE(report.putBack, 1);
+        QCOMPARE(readAll(source), QByteArray("original"));
+        QVERIFY(!QFileInfo::exists(path("out/F/doc.txt")));
+    } else {
+        QVERIFY2(text.contains("un autre fichier porte maintenant son nom"), qPrintable(text));
+        QCOMPARE(readAll(source), atItsPlace);
+        QCOMPARE(readAll(trashedEntryFor(source)), QByteArray("original"));
+        QCOMPARE(readAll(path("out/F/doc.txt")), QByteArray("original"));
+    }
 }
 
 // A file in a folder whose name is Latin-1 (an old archive's): filed, trashed, journaled and put

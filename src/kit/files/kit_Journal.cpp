@@ -366,6 +366,7 @@ bool append(OpenedJournal &journal, const kit::JournalRecord &record)
 
 void UndoProgress::write(const kit::JournalRecord &record)
 {
+    const std::lock_guard lock(m_mutex);
     if (!append(m_journal, record) && !m_lost) {
         m_lost = true;
         m_error = errno;
@@ -378,6 +379,14 @@ void UndoProgress::began(const QString &asidePrefix)
     undoing.kind = kit::JournalRecord::Kind::Undoing;
     undoing.path = asidePrefix;
     write(undoing);
+}
+
+void UndoProgress::restoring(int file)
+{
+    kit::JournalRecord r;
+    r.kind = kit::JournalRecord::Kind::Restoring;
+    r.file = file;
+    write(r);
 }
 
 void UndoProgress::fileDone(int file)

@@ -110,6 +110,8 @@ public:
     // Written before the first copy is taken aside under a name that starts with `asidePrefix`:
     // an undo killed meanwhile leaves a copy that the next one knows to look for.
     void began(const QString &asidePrefix);
+    // The file is about to be written back into a new file at its place.
+    void restoring(int file);
     // The file is back, or reported for good: no later undo looks at it again.
     void fileDone(int file);
     // Every file of the run is done.
@@ -120,6 +122,7 @@ public:
 private:
     void write(const kit::JournalRecord &record);
 
+    std::mutex m_mutex; // the two stages of an undo both write
     OpenedJournal &m_journal;
     bool m_lost = false;
     int m_error = 0;

@@ -76,13 +76,14 @@ std::optional<TrashIndex::Entry> TrashIndex::find(const QString &original,
 }
 
 TrashIndex::Back TrashIndex::bringBack(const QString &original, const JournalIdentity &id,
-                                       const JournalIdentity &folder, const QString &known)
+                                       const JournalIdentity &folder, const QString &known,
+                                       const std::function<void()> &writingBack)
 {
     const std::optional<TrashIndex::Entry> entry = find(original, id, known);
     if (!entry)
         return Back::NotFound;
     switch (kit_Platform::moveBackTo(entry->filePath(), original, entry->identity,
-                                     kit_Journal::fromJournal(folder))) {
+                                     kit_Journal::fromJournal(folder), writingBack)) {
     case kit_Platform::Restore::Done:
         break;
     case kit_Platform::Restore::NameTaken:

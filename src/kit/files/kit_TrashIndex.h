@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kit_Platform {
@@ -40,8 +41,11 @@ public:
     enum class Back { Done, NotFound, NameTaken, FolderChanged, Failed };
     // Puts a trashed entry back at its original path, never over what is there now, and only
     // into the folder it left (`folder`: device and inode, or nothing known).
+    // `writingBack`: told just before the entry is written into a new file at its place, where
+    // it cannot be renamed there without the risk of replacing a file.
     Back bringBack(const QString &original, const kit::JournalIdentity &id,
-                   const kit::JournalIdentity &folder, const QString &known = {});
+                   const kit::JournalIdentity &folder, const QString &known = {},
+                   const std::function<void()> &writingBack = {});
 
     // False when the trash that held the entry (`known`, else any trash of the path) cannot be
     // reached now: its disk is not mounted, or its folder is gone. What was not found in it may

@@ -164,9 +164,13 @@ private:
                 source.state = State::MovedBack;
             return source;
         }
+        if (file.restoring)
+            dropPartlyWrittenBack(file);
         // The trash first: its move back never takes a name that is taken, and the usual case
         // then costs no look at the original path.
-        Back back = m_trash.bringBack(file.source, file.trashed, originOf(file), file.trashEntry);
+        const int number = file.number;
+        Back back = m_trash.bringBack(file.source, file.trashed, originOf(file), file.trashEntry,
+                                      [this, number] { m_progress.restoring(number); });
         if (back == Back::Done) {
             source.state = State::MovedBack;
             return source;
@@ -196,6 +200,20 @@ private:
             back == Back::Failed ||
             (back == Back::NotFound && !m_trash.reachable(file.source, file.trashEntry));
         return source;
+    }
+
+    // An undo killed while it wrote the source back into a new file at its place (a disk where
+    // no rename refuses a taken name) left part of it there: a file that holds the first bytes
+    // of the entry still in the trash, and no more, is that part, and goes.
+    void dropPartlyWrittenBack(const RunSummary::File &file)
+    {
+        const std::optional<kit_FILE::FileIdentity> there = kit_Platform::identityAt(file.source);
+        if (!there || matches(kit_Platform::sameVersion, there, file.trashed))
+            return;
+        const std::optional<TrashIndex::Entry> entry =
+            m_trash.find(file.source, file.trashed, file.trashEntry);
+        if (entry && kit_Platform::sameContent(file.source, entry->filePath(), true))
+            kit_Platform::removeFile(file.source);
     }
 
     // The rest of a file's undo once its source has been dealt with: its copy, what the copy

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -111,9 +112,11 @@ enum class Restore {
 // the folder of `to` as it was recorded (device and inode), or, where nothing was recorded
 // (inode 0), a folder of the user's own or root's that no other user may write in without the
 // sticky bit. A folder that is gone is made again, only under a folder of the user's own.
-// `entry` is what was found at `from`: anything else that arrives at `to` goes back.
+// `entry` is what was found at `from`: anything else that arrives at `to` goes back. Where the
+// file system has neither a rename that refuses a taken name nor hard links, the entry is
+// written into a new file made at `to`: `writingBack`, when given, is told just before.
 Restore moveBackTo(const QString &from, const QString &to, const FileIdentity &entry,
-                   const FileIdentity &folder);
+                   const FileIdentity &folder, const std::function<void()> &writingBack = {});
 // What became of a file the undo was to remove.
 struct Removal {
     enum class Outcome {
@@ -137,8 +140,9 @@ struct Removal {
 Removal removeIfUnchanged(const QString &path, const FileIdentity &expected,
                           const QString &asideName, const FileIdentity &folder);
 // True when the two files hold the same bytes: the copy at `copy` (never through a link) and
-// the file at `original` (through a link too). False when either cannot be read whole.
-bool sameContent(const QString &copy, const QString &original);
+// the file at `original` (through a link too). False when either cannot be read whole. With
+// `startOnly`, true too when `copy` holds the first bytes of `original` and no more.
+bool sameContent(const QString &copy, const QString &original, bool startOnly = false);
 // Removes the folder only while it is empty and is that folder (device and inode).
 bool removeEmptyFolder(const QString &path, const FileIdentity &expected);
 // The first `largest` bytes of a small file (a trash's info file), read in one go; empty when

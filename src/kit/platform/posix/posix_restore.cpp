@@ -90,7 +90,8 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
 // to that whole file. Another program that saves at the name meanwhile keeps its file, and the
 // entry stays in the trash.
 Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QByteArray &name,
-                     const kit_Platform::FileIdentity &entry)
+                     const kit_Platform::FileIdentity &entry,
+                     const std::function<void()> &writingBack)
 {
     const posix::Fd in(
         ::openat(fromDir, fromName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -98,6 +99,9 @@ Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QBy
     if (!in || ::fstat(in.get(), &read) != 0 || !S_ISREG(read.st_mode) ||
         !sameFile(posix::identityOf(read), entry))
         return Restore::Failed;
+    // Written down first: a kill from here on may leave part of the file at its name.
+    if (writingBack)
+        writingBack();
     posix::Fd out(::openat(dir, name.constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat made {};
@@ -151,7 +155,8 @@ std::optional<kit_Platform::FileIdentity> identityAt(const QString &path, bool f
 }
 
 Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::FileIdentity &entry,
-                   const kit_Platform::FileIdentity &folder)
+                   const kit_Platform::FileIdentity &folder,
+                   const std::function<void()> &writingBack)
 {
     const QByteArray source = bytesOf(from);
     const QByteArray target = bytesOf(to);
@@ -183,7 +188,7 @@ Restore moveBackTo(const QString &from, const QString &to, const kit_Platform::F
             return Restore::NameTaken;
         if (errno != EOPNOTSUPP)
             return Restore::Failed;
-        return copyBackInto(fromDir.get(), fromName, dir, name, entry);
+        return copyBackInto(fromDir.get(), fromName, dir, name, entry, writingBack);
     }
     // The trash's entry may have been another file by the time it moved: that one goes back.
     const auto isEntry = [&](int at, const QByteArray &entryName) {
@@ -292,7 +297,7 @@ Removal removeIfUnchanged(const QString &path, const kit_Platform::FileIdentity 
     return toTrash(backInPlace ? name : aside, true);
 }
 
-bool sameContent(const QString &copy, const QString &original)
+bool sameContent(const QString &copy, const QString &original, bool startOnly)
 {
     // Not blocking: a pipe put at either name would otherwise hold the undo up for good.
     const posix::Fd a(
@@ -301,14 +306,16 @@ bool sameContent(const QString &copy, const QString &original)
     struct stat sa {};
     struct stat sb {};
     if (!a || !b || ::fstat(a.get(), &sa) != 0 || ::fstat(b.get(), &sb) != 0 ||
-        !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size)
+        !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+        (startOnly ? sa.st_size > sb.st_size : sa.st_size != sb.st_size))
         return false;
     constexpr size_t chunk = 256 * 1024;
     const std::unique_ptr<char[]> bufferA(new char[chunk]);
     const std::unique_ptr<char[]> bufferB(new char[chunk]);
     for (off_t offset = 0;;) {
         const ssize_t got = posix::readFully(a.get(), bufferA.get(), chunk, offset);
-        if (got < 0 || posix::readFully(b.get(), bufferB.get(), chunk, offset) != got ||
+        const ssize_t gotB = posix::readFully(b.get(), bufferB.get(), chunk, offset);
+        if (got < 0 || gotB < 0 || (startOnly ? gotB < got : gotB != got) ||
             std::memcmp(bufferA.get(), bufferB.get(), size_t(got)) != 0)
             return false;
         if (got == 0)
