@@ -348,8 +348,9 @@ QString unescapedPath(const QString &printed)
 
 void TestTrash::desktopTrashListsAndRestoresOurEntries()
 {
-    if (!gioTrashAvailable())
-        QSKIP("the desktop's trash service (gvfs-daemons, dbus-daemon) is not installed");
+    const QString gioMissing = gioTrashMissing();
+    QVERIFY2(gioMissing.isEmpty(),
+             qPrintable("the desktop's trash service: " + gioMissing + " (scripts/setup --test)"));
     QTemporaryDir tmp;
     const QStringList paths{tmp.filePath("facture n°3 100% été.pdf"),
                             tmp.filePath("100% net [2] #3.txt"),
@@ -360,8 +361,9 @@ void TestTrash::desktopTrashListsAndRestoresOurEntries()
     }
 
     bool ran = false;
-    const QStringList listed = gioTrash({QStringLiteral("--list")}, &ran).split(u'\n');
-    QVERIFY2(ran, "gio trash --list ran");
+    const QString output = gioTrash({QStringLiteral("--list")}, &ran);
+    QVERIFY2(ran, qPrintable(output));
+    const QStringList listed = output.split(u'\n');
     for (const QString &path : paths) {
         // Each line is "trash:///NAME<tab>/original/path".
         const auto line = std::find_if(listed.begin(), listed.end(), [&](const QString &l) {
@@ -371,8 +373,9 @@ void TestTrash::desktopTrashListsAndRestoresOurEntries()
         // This GLib's restore writes a name that is not ASCII escaped, whoever trashed it.
         if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() > 0x7f; }))
             continue;
-        gioTrash({QStringLiteral("--restore"), line->section(u'\t', 0, 0)}, &ran);
-        QVERIFY2(ran, qPrintable("gio trash --restore " + *line));
+        const QString restored =
+            gioTrash({QStringLiteral("--restore"), line->section(u'\t', 0, 0)}, &ran);
+        QVERIFY2(ran, qPrintable("gio trash --restore " + *line + ": " + restored));
         QCOMPARE(readAll(path), QFileInfo(path).fileName().toUtf8());
         QVERIFY(trashedEntriesFor(path).isEmpty());
     }

@@ -412,17 +412,17 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
     const QStringList listed = trashListOriginalPaths(&error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(listed.contains(source), qPrintable("trash-list:\n" + listed.join(u'\n')));
-    const bool gio = gioTrashAvailable();
+    const QString gioMissing = gioTrashMissing();
+    QVERIFY2(gioMissing.isEmpty(),
+             qPrintable("the desktop's trash service: " + gioMissing + " (scripts/setup --test)"));
     QString gioListed;
-    QVERIFY2(!gio || gioListsTrashedFrom(source, &gioListed),
+    QVERIFY2(gioListsTrashedFrom(source, &gioListed),
              qPrintable("gio trash --list:\n" + gioListed));
     error = restoreWithTrashCli(source);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const Census restored = census(roots);
     QVERIFY2(restored == before,
              qPrintable("trash-restore puts everything back:\n" + changes(before, restored)));
-    if (!gio)
-        QSKIP("all checked but GIO's listing: gvfs-daemons or dbus-daemon is not installed");
 }
 
 // RANGEUR_FS_TEST_MAIN with the private home on a small file system of its own, which a row can
