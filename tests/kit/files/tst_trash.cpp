@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "FileSystemFaults.h"
+#include "SystemCallTrace.h"
 #include "kit_FILE.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ private slots:
     void replacedDuringTheTrashStaysInPlace();
     void longNamesAreTrashed_data();
     void longNamesAreTrashed();
+    void interruptedWriteOfTheInfoFileGoesOn_data();
+    void interruptedWriteOfTheInfoFileGoesOn();
     void desktopTrashListsAndRestoresOurEntries();
 };
 
@@ -324,6 +327,47 @@ void TestTrash::longNamesAreTrashed()
     QVERIFY(QFileInfo(entry).fileName().toUtf8().size() <= 245);
     QString error;
     QVERIFY2(trashListOriginalPaths(&error).contains(path), qPrintable(error));
+}
+
+void TestTrash::interruptedWriteOfTheInfoFileGoesOn_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed info file") << false;
+    QTest::newRow("info file under its name") << true;
+}
+
+// A signal may interrupt a write to a network or FUSE file system before it wrote anything:
+// that is no reason to keep the file out of the trash.
+void TestTrash::interruptedWriteOfTheInfoFileGoesOn()
+{
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("interrupted.txt");
+    makeFile(path, "interrupted");
+    QStringList arguments{path};
+    if (named)
+        arguments.prepend(QStringLiteral("--named"));
+
+    // The helper writes nothing before the info file.
+    const SystemCallTrace trace =
+        traceSystemCalls(QStringLiteral(TRASH_FILE), arguments,
+                         {QStringLiteral("-e"), QStringLiteral("trace=write"), QStringLiteral("-e"),
+                          QStringLiteral("inject=write:error=EINTR:when=1")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(!trace.calls.isEmpty() &&
+                 trace.calls.first().arguments.contains(trashFolder() + "/info/") &&
+                 trace.calls.first().result.contains(QStringLiteral("INJECTED")),
+             "the info file's first write is interrupted");
+
+    QVERIFY2(trace.exitCode == 0, (trace.output + trace.errors).constData());
+    QVERIFY2(!QFileInfo::exists(path), "the file has left its folder");
+    QCOMPARE(readAll(trashedEntryFor(path)), QByteArray("interrupted"));
+    QString error;
+    const QStringList listed = trashListOriginalPaths(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(listed.contains(path), qPrintable(listed.join('\n')));
 }
 
 namespace {

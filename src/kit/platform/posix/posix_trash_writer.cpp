@@ -86,12 +86,22 @@ public:
 private:
     bool writeAll(int fd) const
     {
-        const ssize_t written = ::write(fd, m_text.constData(), size_t(m_text.size()));
-        if (written == m_text.size())
-            return true;
-        if (written >= 0)
-            errno = ENOSPC; // a short write: the disk filled up
-        return false;
+        const char *next = m_text.constData();
+        qsizetype left = m_text.size();
+        while (left > 0) {
+            errno = 0;
+            const ssize_t written = ::write(fd, next, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (errno == 0)
+                    errno = ENOSPC; // nothing more taken and no reason given: the disk is full
+                return false;
+            }
+            next += written;
+            left -= written;
+        }
+        return true;
     }
 
     int m_folder;
