@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "FileSystemFaults.h"
+#include "SystemCallTrace.h"
 #include "kit_FILE.h"
 #include "kit_SaveFile.h"
 
@@ -25,6 +26,9 @@ private slots:
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost_data();
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost();
     void fileMadeBeforeTheCommitIsReplaced();
+    void permissionsThatCannotBeGivenFailTheSave_data();
+    void permissionsThatCannotBeGivenFailTheSave();
+    void savesOntoADiskThatRefusesUsItsPermissionBits();
 };
 
 namespace {
@@ -307,6 +311,84 @@ void TestSaveFile::fileMadeBeforeTheCommitIsReplaced()
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"DOSSIERS.TXT"});
     }
+}
+
+namespace {
+
+// The save helper run under strace, with these files and contents, the first alone or all
+// together as a batch.
+SystemCallTrace traceSave(bool named, const QStringList &pathsAndContents,
+                          const QStringList &straceOptions)
+{
+    QStringList arguments = pathsAndContents;
+    if (named)
+        arguments.prepend(QStringLiteral("--named"));
+    return traceSystemCalls(QStringLiteral(SAVE_FILES), arguments, straceOptions);
+}
+
+} // namespace
+
+void TestSaveFile::permissionsThatCannotBeGivenFailTheSave_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed") << false;
+    QTest::newRow("under a name of its own") << true;
+}
+
+// A disk may fail to give the file's permissions to its new content: saved all the same, the
+// file would no longer be the one its owner set up (0600 where it was 0644).
+void TestSaveFile::permissionsThatCannotBeGivenFailTheSave()
+{
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("rangeur.INI");
+    makeFile(path, "[OPTIONS]\r\nold\r\n", 0644);
+
+    const SystemCallTrace trace =
+        traceSave(named, {path, QStringLiteral("[OPTIONS]\r\nnew\r\n")},
+                  {QStringLiteral("-e"), QStringLiteral("trace=fchmod"), QStringLiteral("-e"),
+                   QStringLiteral("inject=fchmod:error=EIO")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(std::any_of(trace.calls.begin(), trace.calls.end(),
+                         [](const TracedCall &call) {
+                             return call.name == QStringLiteral("fchmod") &&
+                                    call.result.contains(QStringLiteral("INJECTED"));
+                         }),
+             "the permissions failed");
+
+    QCOMPARE(trace.exitCode, 1);
+    QVERIFY2(!trace.output.trimmed().isEmpty(), "the system's reason is handed back");
+    QCOMPARE(readAll(path), QByteArray("[OPTIONS]\r\nold\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0644));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"rangeur.INI"});
+}
+
+// exFAT mounted for all users and owned by root takes anyone's files but gives permission bits
+// of its own to every one of them: a portable copy's settings on such a stick are still saved.
+void TestSaveFile::savesOntoADiskThatRefusesUsItsPermissionBits()
+{
+    QTemporaryDir tmp;
+    const QString stick = tmp.filePath("exfat");
+    const FuseExfat exfat(stick, 16 * 1024 * 1024);
+    if (!exfat.isMounted())
+        QSKIP(qPrintable("cannot mount an exFAT file system: " + exfat.errorText()));
+    QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString path = stick + "/rangeur.INI";
+    makeFile(path, "[OPTIONS]\r\nold\r\n");
+    kit::SaveResult result;
+    {
+        const AsOrdinaryUser user;
+        QVERIFY2(::chmod(QFile::encodeName(path).constData(), 0600) != 0,
+                 "this disk refuses an ordinary user permission bits");
+        result = kit::saveWholeFile(path, "[OPTIONS]\r\nnew\r\n");
+    }
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    QCOMPARE(readAll(path), QByteArray("[OPTIONS]\r\nnew\r\n"));
+    QCOMPARE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"rangeur.INI"});
 }
 
 RANGEUR_FS_TEST_MAIN(TestSaveFile)
