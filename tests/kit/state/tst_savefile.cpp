@@ -26,6 +26,8 @@ private slots:
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost_data();
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost();
     void fileMadeBeforeTheCommitIsReplaced();
+    void contentIsOnTheDiskBeforeItReplacesAFile_data();
+    void contentIsOnTheDiskBeforeItReplacesAFile();
     void permissionsThatCannotBeGivenFailTheSave_data();
     void permissionsThatCannotBeGivenFailTheSave();
     void savesOntoADiskThatRefusesUsItsPermissionBits();
@@ -327,6 +329,95 @@ SystemCallTrace traceSave(bool named, const QStringList &pathsAndContents,
 }
 
 } // namespace
+
+void TestSaveFile::contentIsOnTheDiskBeforeItReplacesAFile_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QByteArray>("present"); // "-": no file
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("over a file") << false << 1 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("over a file, under a name of its own")
+        << true << 1 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("a batch of three") << false << 3 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("a batch of three, under names of their own")
+        << true << 3 << QByteArray("OLD\r\n") << true;
+    // A crash before the wait would leave the file as it was: the wait is not paid there.
+    QTest::newRow("no file yet") << false << 1 << QByteArray("-") << false;
+    QTest::newRow("an empty file") << false << 1 << QByteArray() << false;
+}
+
+// What a crash can take back is the content not yet on the disk: once a file holding something
+// is replaced, its new content must have been waited for, or a crash could leave it empty.
+void TestSaveFile::contentIsOnTheDiskBeforeItReplacesAFile()
+{
+    QFETCH(bool, named);
+    QFETCH(int, files);
+    QFETCH(QByteArray, present);
+    QFETCH(bool, waits);
+    QTemporaryDir tmp;
+    QStringList arguments;
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        paths << tmp.filePath(QStringLiteral("FILE%1.TXT").arg(i));
+        if (present != "-")
+            makeFile(paths.last(), present);
+        arguments << paths.last() << QStringLiteral("NEW CONTENT %1").arg(i);
+    }
+
+    const SystemCallTrace trace =
+        traceSave(named, arguments,
+                  {QStringLiteral("-e"), QStringLiteral("trace=write,fdatasync,fsync,close,"
+                                                        "rename,renameat,renameat2,linkat")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(trace.exitCode == 0, (trace.output + trace.errors).constData());
+
+    for (int i = 0; i < files; ++i) {
+        QCOMPARE(readAll(paths[i]), QStringLiteral("NEW CONTENT %1").arg(i).toUtf8());
+        // The content's descriptor is the one its bytes were written to; its name is whatever
+        // the save gives it until it takes the file's.
+        const QString bytes = QStringLiteral("\"NEW CONTENT %1\"").arg(i);
+        int fd = -1;
+        int written = -1;
+        for (const TracedCall &call : trace.calls) {
+            if (call.name == QStringLiteral("write") && call.arguments.contains(bytes)) {
+                fd = call.firstDescriptor();
+                written = call.returned;
+            }
+        }
+        QVERIFY2(fd >= 0, qPrintable("no write of " + bytes));
+        int synced = -1;
+        for (const TracedCall &call : trace.calls) {
+            if (call.firstDescriptor() != fd || call.entered < written)
+                continue;
+            if (call.name == QStringLiteral("close"))
+                break;
+            if ((call.name == QStringLiteral("fdatasync") ||
+                 call.name == QStringLiteral("fsync")) &&
+                call.succeeded() && synced < 0)
+                synced = call.returned;
+        }
+        // The step that gives the content the file's name.
+        const QString target = u'"' + paths[i] + u'"';
+        const auto naming =
+            std::find_if(trace.calls.begin(), trace.calls.end(), [&](const TracedCall &call) {
+                return (call.name.startsWith(QStringLiteral("rename")) ||
+                        call.name == QStringLiteral("linkat")) &&
+                       (call.arguments.endsWith(target) ||
+                        call.arguments.contains(target + QStringLiteral(", ")));
+            });
+        QVERIFY2(naming != trace.calls.end(), qPrintable(paths[i] + " never took its name"));
+        if (waits) {
+            QVERIFY2(synced >= 0, qPrintable(paths[i] + ": its content was never waited for"));
+            QVERIFY2(synced < naming->entered,
+                     qPrintable(paths[i] + ": replaced before its content was on the disk"));
+        } else {
+            QVERIFY2(synced < 0, qPrintable(paths[i] + ": waited for, with nothing to lose"));
+        }
+    }
+}
 
 void TestSaveFile::permissionsThatCannotBeGivenFailTheSave_data()
 {
