@@ -89,10 +89,15 @@ QByteArray trashInfoText(QByteArrayView originalPath, QByteArrayView deletionDat
 
 QByteArray trashEntryName(QByteArrayView fileName, int attempt)
 {
+    return trashEntryName(fileName, attempt > 1 ? QByteArray::number(attempt) : QByteArray());
+}
+
+QByteArray trashEntryName(QByteArrayView fileName, QByteArrayView tag)
+{
     const qsizetype firstDot = fileName.indexOf('.');
     QByteArrayView stem = firstDot < 0 ? fileName : fileName.first(firstDot);
     QByteArrayView rest = firstDot < 0 ? QByteArrayView() : fileName.sliced(firstDot);
-    const QByteArray number = attempt > 1 ? '.' + QByteArray::number(attempt) : QByteArray();
+    const QByteArray number = tag.isEmpty() ? QByteArray() : '.' + tag.toByteArray();
     if (stem.size() + number.size() + rest.size() <= maxTrashEntryName)
         return stem.toByteArray() + number + rest.toByteArray();
     // Too long: the extension (after the last dot, when short) is kept and the rest is cut.

@@ -26,5 +26,8 @@ inline constexpr qsizetype maxTrashEntryName = 255 - 10;
 // way desktop trashes name them. A name too long to get an info file is shortened, keeping its
 // extension and never cutting a UTF-8 character; its info file keeps the whole path.
 QByteArray trashEntryName(QByteArrayView fileName, int attempt);
+// The same with a tag of letters or digits in the number's place ("report.k3x9.pdf"), the name
+// itself for an empty tag.
+QByteArray trashEntryName(QByteArrayView fileName, QByteArrayView tag);
 
 } // namespace kit

@@ -858,8 +858,11 @@ void TestFilingRun::sourcesTheTrashRefusesAreReportedAndKept()
     kit_FILE::FileIdentity probeRead;
     QVERIFY(kit_FILE::CopyFileOver(probe, path("probe copy"), &probeRead));
     kit_FILE::TrashFailure why = kit_FILE::TrashFailure::None;
-    if (kit_FILE::SendToRecycleBin(probe, probeRead, {}, &why) != kit_FILE::TrashResult::Failed)
-        QSKIP("the trash takes files from a tmpfs here");
+    QVERIFY2(kit_FILE::SendToRecycleBin(probe, probeRead, {}, &why) ==
+                 kit_FILE::TrashResult::Failed,
+             "a tmpfs keeps no trash: a file there must stay in place");
+    QCOMPARE(why, kit_FILE::TrashFailure::NoTrashHere);
+    QCOMPARE(readAll(probe), QByteArray("probe"));
 
     const QString kept = path("shelf/b.txt");
     makeFile(kept, "b");

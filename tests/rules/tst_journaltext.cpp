@@ -393,6 +393,14 @@ private slots:
         QCOMPARE(made, expected);
         QVERIFY(made.size() + qsizetype(sizeof ".trashinfo") - 1 <= 255);
     }
+
+    // Past the numbered names, a tag takes the number's place, cut to fit the same way.
+    void trashEntryNamesWithATag()
+    {
+        QCOMPARE(kit::trashEntryName("a.tar.gz", "k3x9q2ab"), QByteArray("a.k3x9q2ab.tar.gz"));
+        QCOMPARE(kit::trashEntryName(QByteArray(300, 'x') + ".pdf", "k3x9q2ab"),
+                 QByteArray(232, 'x') + ".k3x9q2ab.pdf");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJournalText)

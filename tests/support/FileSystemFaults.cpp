@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -365,11 +366,23 @@ int trashEntryCount()
                    .size());
 }
 
-bool gioTrashAvailable()
+QString gioTrashMissing()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty() &&
-           QFileInfo::exists(QStringLiteral("/usr/libexec/gvfsd-trash"));
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+        return QStringLiteral("dbus-run-session (dbus-daemon) is missing");
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+        return QStringLiteral("gio (libglib2.0-bin) is missing");
+    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/gvfsd-trash")))
+        return QStringLiteral("/usr/libexec/gvfsd-trash (gvfs-daemons) is missing");
+    // Without GIO's module for the desktop's file services, gio knows no trash:// at all.
+    QStringList modules{QStringLiteral("/usr/lib/gio/modules")};
+    for (const QString &arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
+        modules << QStringLiteral("/usr/lib/") + arch + QStringLiteral("/gio/modules");
+    if (std::none_of(modules.begin(), modules.end(), [](const QString &folder) {
+            return QFileInfo::exists(folder + QStringLiteral("/libgvfsdbus.so"));
+        }))
+        return QStringLiteral("GIO's module libgvfsdbus.so (gvfs) is missing");
+    return {};
 }
 
 QString gioTrash(const QStringList &arguments, bool *ran)
@@ -380,5 +393,8 @@ QString gioTrash(const QStringList &arguments, bool *ran)
                   arguments);
     *ran = gio.waitForFinished(30000) && gio.exitStatus() == QProcess::NormalExit &&
            gio.exitCode() == 0;
+    if (!*ran)
+        return QStringLiteral("gio trash did not run: ") + gio.errorString() + u' ' +
+               QString::fromLocal8Bit(gio.readAllStandardError());
     return QString::fromUtf8(gio.readAllStandardOutput());
 }

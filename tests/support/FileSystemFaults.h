@@ -94,8 +94,10 @@ QString trashedEntryFor(const QString &originalPath);
 QStringList trashedEntriesFor(const QString &originalPath);
 int trashEntryCount();
 // GIO's own trash client (`gio trash ARGUMENTS`), which needs the desktop's virtual file system
-// on a session bus of its own: its standard output, and in *ran whether it succeeded.
-bool gioTrashAvailable();
+// on a session bus of its own: its standard output, and in *ran whether it succeeded (else why
+// not, with its error output).
+// gioTrashMissing() says which part of it is not installed, or is empty.
+QString gioTrashMissing();
 QString gioTrash(const QStringList &arguments, bool *ran);
 
 // RANGEUR_TEST_MAIN in a private mount namespace.

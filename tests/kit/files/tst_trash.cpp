@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "FileSystemFaults.h"
+#include "SystemCallTrace.h"
 #include "kit_FILE.h"
 
 #include <QApplication>
@@ -35,6 +36,8 @@ private slots:
     void replacedDuringTheTrashStaysInPlace();
     void longNamesAreTrashed_data();
     void longNamesAreTrashed();
+    void interruptedWriteOfTheInfoFileGoesOn_data();
+    void interruptedWriteOfTheInfoFileGoesOn();
     void desktopTrashListsAndRestoresOurEntries();
 };
 
@@ -326,6 +329,47 @@ void TestTrash::longNamesAreTrashed()
     QVERIFY2(trashListOriginalPaths(&error).contains(path), qPrintable(error));
 }
 
+void TestTrash::interruptedWriteOfTheInfoFileGoesOn_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed info file") << false;
+    QTest::newRow("info file under its name") << true;
+}
+
+// A signal may interrupt a write to a network or FUSE file system before it wrote anything:
+// that is no reason to keep the file out of the trash.
+void TestTrash::interruptedWriteOfTheInfoFileGoesOn()
+{
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("interrupted.txt");
+    makeFile(path, "interrupted");
+    QStringList arguments{path};
+    if (named)
+        arguments.prepend(QStringLiteral("--named"));
+
+    // The helper writes nothing before the info file.
+    const SystemCallTrace trace =
+        traceSystemCalls(QStringLiteral(TRASH_FILE), arguments,
+                         {QStringLiteral("-e"), QStringLiteral("trace=write"), QStringLiteral("-e"),
+                          QStringLiteral("inject=write:error=EINTR:when=1")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(!trace.calls.isEmpty() &&
+                 trace.calls.first().arguments.contains(trashFolder() + "/info/") &&
+                 trace.calls.first().result.contains(QStringLiteral("INJECTED")),
+             "the info file's first write is interrupted");
+
+    QVERIFY2(trace.exitCode == 0, (trace.output + trace.errors).constData());
+    QVERIFY2(!QFileInfo::exists(path), "the file has left its folder");
+    QCOMPARE(readAll(trashedEntryFor(path)), QByteArray("interrupted"));
+    QString error;
+    const QStringList listed = trashListOriginalPaths(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(listed.contains(path), qPrintable(listed.join('\n')));
+}
+
 namespace {
 
 // gio prints the bytes of a path that are not ASCII as "\\xHH".
@@ -348,8 +392,9 @@ QString unescapedPath(const QString &printed)
 
 void TestTrash::desktopTrashListsAndRestoresOurEntries()
 {
-    if (!gioTrashAvailable())
-        QSKIP("the desktop's trash service (gvfs-daemons, dbus-daemon) is not installed");
+    const QString gioMissing = gioTrashMissing();
+    QVERIFY2(gioMissing.isEmpty(),
+             qPrintable("the desktop's trash service: " + gioMissing + " (scripts/setup --test)"));
     QTemporaryDir tmp;
     const QStringList paths{tmp.filePath("facture n°3 100% été.pdf"),
                             tmp.filePath("100% net [2] #3.txt"),
@@ -360,8 +405,9 @@ void TestTrash::desktopTrashListsAndRestoresOurEntries()
     }
 
     bool ran = false;
-    const QStringList listed = gioTrash({QStringLiteral("--list")}, &ran).split(u'\n');
-    QVERIFY2(ran, "gio trash --list ran");
+    const QString output = gioTrash({QStringLiteral("--list")}, &ran);
+    QVERIFY2(ran, qPrintable(output));
+    const QStringList listed = output.split(u'\n');
     for (const QString &path : paths) {
         // Each line is "trash:///NAME<tab>/original/path".
         const auto line = std::find_if(listed.begin(), listed.end(), [&](const QString &l) {
@@ -371,8 +417,9 @@ void TestTrash::desktopTrashListsAndRestoresOurEntries()
         // This GLib's restore writes a name that is not ASCII escaped, whoever trashed it.
         if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() > 0x7f; }))
             continue;
-        gioTrash({QStringLiteral("--restore"), line->section(u'\t', 0, 0)}, &ran);
-        QVERIFY2(ran, qPrintable("gio trash --restore " + *line));
+        const QString restored =
+            gioTrash({QStringLiteral("--restore"), line->section(u'\t', 0, 0)}, &ran);
+        QVERIFY2(ran, qPrintable("gio trash --restore " + *line + ": " + restored));
         QCOMPARE(readAll(path), QFileInfo(path).fileName().toUtf8());
         QVERIFY(trashedEntriesFor(path).isEmpty());
     }

@@ -271,6 +271,10 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay_data()
         add("ext4", ".Trash/$uid", attack);
     add("ext4", ".Trash a link", attacks[0]);
     add("ext4", ".Trash not sticky", attacks[0]);
+    const Attack numbered{"numbered", "the file's name and its 999 numbered names all taken",
+                          TrashResult::Trashed, TrashFailure::None};
+    add("home", "home trash", numbered);
+    add("ext4", ".Trash-$uid", numbered);
 }
 
 void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
@@ -291,6 +295,11 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
                       QStringLiteral("/row-XXXXXX"));
     QVERIFY(tmp.isValid());
     std::unique_ptr<Volume> volume;
+    // What a row leaves in the home trash would be looked through by every row after it.
+    const auto emptyAfter = qScopeGuard([onHome] {
+        if (onHome)
+            emptyHomeTrash();
+    });
     if (onHome) {
         emptyHomeTrash();
     } else {
@@ -338,6 +347,17 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
         QVERIFY(QDir().mkpath(root + QStringLiteral("/elsewhere")));
         QVERIFY(QDir(files).removeRecursively());
         QVERIFY(QFile::link(root + QStringLiteral("/elsewhere"), files));
+    } else if (attack == QStringLiteral("numbered")) {
+        // Files of that name trashed from elsewhere, each with its info file, and files/ entries
+        // without one between them.
+        for (int n = 1; n <= 1000; ++n) {
+            const QString name = n == 1 ? fileName : QStringLiteral("monthly report.%1.txt").arg(n);
+            makeFile(files + u'/' + name, "trashed before");
+            if (n % 2 == 1)
+                makeFile(infoFolder + u'/' + name + QStringLiteral(".trashinfo"),
+                         "[Trash Info]\nPath=" + QFile::encodeName(root) +
+                             "/gone/monthly%20report.txt\nDeletionDate=2024-01-31T10:00:00\n");
+        }
     } else if (attack == QStringLiteral("files read-only")) {
         QVERIFY(QDir().mkpath(infoFolder));
         // A new folder: one held open from an earlier row would not show the mount.
@@ -405,6 +425,9 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
     QCOMPARE(info, infoFolder + u'/' + entryName + QStringLiteral(".trashinfo"));
     QCOMPARE(after.value(entry), before.value(source));
     QCOMPARE(recordedPath(info, top), source);
+    QVERIFY2(entryName.startsWith(QStringLiteral("monthly report")) &&
+                 entryName.endsWith(QStringLiteral(".txt")),
+             qPrintable("named after the file: " + entryName));
 
     // Both clients read the mounts of their own process, which inherits the test's mount
     // namespace: they see the trashes of the row's file systems as the desktop would.
@@ -412,17 +435,17 @@ void TestTrashFileSystems::nothingIsLostWhateverStandsInTheWay()
     const QStringList listed = trashListOriginalPaths(&error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(listed.contains(source), qPrintable("trash-list:\n" + listed.join(u'\n')));
-    const bool gio = gioTrashAvailable();
+    const QString gioMissing = gioTrashMissing();
+    QVERIFY2(gioMissing.isEmpty(),
+             qPrintable("the desktop's trash service: " + gioMissing + " (scripts/setup --test)"));
     QString gioListed;
-    QVERIFY2(!gio || gioListsTrashedFrom(source, &gioListed),
+    QVERIFY2(gioListsTrashedFrom(source, &gioListed),
              qPrintable("gio trash --list:\n" + gioListed));
     error = restoreWithTrashCli(source);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const Census restored = census(roots);
     QVERIFY2(restored == before,
              qPrintable("trash-restore puts everything back:\n" + changes(before, restored)));
-    if (!gio)
-        QSKIP("all checked but GIO's listing: gvfs-daemons or dbus-daemon is not installed");
 }
 
 // RANGEUR_FS_TEST_MAIN with the private home on a small file system of its own, which a row can

@@ -1,5 +1,6 @@
 #include "FileHelpers.h"
 #include "FileSystemFaults.h"
+#include "SystemCallTrace.h"
 #include "kit_FILE.h"
 #include "kit_SaveFile.h"
 
@@ -25,6 +26,11 @@ private slots:
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost_data();
     void waitsForTheDiskOnlyWhereSomethingCouldBeLost();
     void fileMadeBeforeTheCommitIsReplaced();
+    void contentIsOnTheDiskBeforeItReplacesAFile_data();
+    void contentIsOnTheDiskBeforeItReplacesAFile();
+    void permissionsThatCannotBeGivenFailTheSave_data();
+    void permissionsThatCannotBeGivenFailTheSave();
+    void savesOntoADiskThatRefusesUsItsPermissionBits();
 };
 
 namespace {
@@ -307,6 +313,173 @@ void TestSaveFile::fileMadeBeforeTheCommitIsReplaced()
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"DOSSIERS.TXT"});
     }
+}
+
+namespace {
+
+// The save helper run under strace, with these files and contents, the first alone or all
+// together as a batch.
+SystemCallTrace traceSave(bool named, const QStringList &pathsAndContents,
+                          const QStringList &straceOptions)
+{
+    QStringList arguments = pathsAndContents;
+    if (named)
+        arguments.prepend(QStringLiteral("--named"));
+    return traceSystemCalls(QStringLiteral(SAVE_FILES), arguments, straceOptions);
+}
+
+} // namespace
+
+void TestSaveFile::contentIsOnTheDiskBeforeItReplacesAFile_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QByteArray>("present"); // "-": no file
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("over a file") << false << 1 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("over a file, under a name of its own")
+        << true << 1 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("a batch of three") << false << 3 << QByteArray("OLD\r\n") << true;
+    QTest::newRow("a batch of three, under names of their own")
+        << true << 3 << QByteArray("OLD\r\n") << true;
+    // A crash before the wait would leave the file as it was: the wait is not paid there.
+    QTest::newRow("no file yet") << false << 1 << QByteArray("-") << false;
+    QTest::newRow("an empty file") << false << 1 << QByteArray() << false;
+}
+
+// What a crash can take back is the content not yet on the disk: once a file holding something
+// is replaced, its new content must have been waited for, or a crash could leave it empty.
+void TestSaveFile::contentIsOnTheDiskBeforeItReplacesAFile()
+{
+    QFETCH(bool, named);
+    QFETCH(int, files);
+    QFETCH(QByteArray, present);
+    QFETCH(bool, waits);
+    QTemporaryDir tmp;
+    QStringList arguments;
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        paths << tmp.filePath(QStringLiteral("FILE%1.TXT").arg(i));
+        if (present != "-")
+            makeFile(paths.last(), present);
+        arguments << paths.last() << QStringLiteral("NEW CONTENT %1").arg(i);
+    }
+
+    const SystemCallTrace trace =
+        traceSave(named, arguments,
+                  {QStringLiteral("-e"), QStringLiteral("trace=write,fdatasync,fsync,close,"
+                                                        "rename,renameat,renameat2,linkat")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(trace.exitCode == 0, (trace.output + trace.errors).constData());
+
+    for (int i = 0; i < files; ++i) {
+        QCOMPARE(readAll(paths[i]), QStringLiteral("NEW CONTENT %1").arg(i).toUtf8());
+        // The content's descriptor is the one its bytes were written to; its name is whatever
+        // the save gives it until it takes the file's.
+        const QString bytes = QStringLiteral("\"NEW CONTENT %1\"").arg(i);
+        int fd = -1;
+        int written = -1;
+        for (const TracedCall &call : trace.calls) {
+            if (call.name == QStringLiteral("write") && call.arguments.contains(bytes)) {
+                fd = call.firstDescriptor();
+                written = call.returned;
+            }
+        }
+        QVERIFY2(fd >= 0, qPrintable("no write of " + bytes));
+        int synced = -1;
+        for (const TracedCall &call : trace.calls) {
+            if (call.firstDescriptor() != fd || call.entered < written)
+                continue;
+            if (call.name == QStringLiteral("close"))
+                break;
+            if ((call.name == QStringLiteral("fdatasync") ||
+                 call.name == QStringLiteral("fsync")) &&
+                call.succeeded() && synced < 0)
+                synced = call.returned;
+        }
+        // The step that gives the content the file's name.
+        const QString target = u'"' + paths[i] + u'"';
+        const auto naming =
+            std::find_if(trace.calls.begin(), trace.calls.end(), [&](const TracedCall &call) {
+                return (call.name.startsWith(QStringLiteral("rename")) ||
+                        call.name == QStringLiteral("linkat")) &&
+                       (call.arguments.endsWith(target) ||
+                        call.arguments.contains(target + QStringLiteral(", ")));
+            });
+        QVERIFY2(naming != trace.calls.end(), qPrintable(paths[i] + " never took its name"));
+        if (waits) {
+            QVERIFY2(synced >= 0, qPrintable(paths[i] + ": its content was never waited for"));
+            QVERIFY2(synced < naming->entered,
+                     qPrintable(paths[i] + ": replaced before its content was on the disk"));
+        } else {
+            QVERIFY2(synced < 0, qPrintable(paths[i] + ": waited for, with nothing to lose"));
+        }
+    }
+}
+
+void TestSaveFile::permissionsThatCannotBeGivenFailTheSave_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("unnamed") << false;
+    QTest::newRow("under a name of its own") << true;
+}
+
+// A disk may fail to give the file's permissions to its new content: saved all the same, the
+// file would no longer be the one its owner set up (0600 where it was 0644).
+void TestSaveFile::permissionsThatCannotBeGivenFailTheSave()
+{
+    QFETCH(bool, named);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("rangeur.INI");
+    makeFile(path, "[OPTIONS]\r\nold\r\n", 0644);
+
+    const SystemCallTrace trace =
+        traceSave(named, {path, QStringLiteral("[OPTIONS]\r\nnew\r\n")},
+                  {QStringLiteral("-e"), QStringLiteral("trace=fchmod"), QStringLiteral("-e"),
+                   QStringLiteral("inject=fchmod:error=EIO")});
+    if (trace.refused)
+        QSKIP(qPrintable(trace.errorText));
+    QVERIFY2(trace.errorText.isEmpty(), qPrintable(trace.errorText));
+    QVERIFY2(std::any_of(trace.calls.begin(), trace.calls.end(),
+                         [](const TracedCall &call) {
+                             return call.name == QStringLiteral("fchmod") &&
+                                    call.result.contains(QStringLiteral("INJECTED"));
+                         }),
+             "the permissions failed");
+
+    QCOMPARE(trace.exitCode, 1);
+    QVERIFY2(!trace.output.trimmed().isEmpty(), "the system's reason is handed back");
+    QCOMPARE(readAll(path), QByteArray("[OPTIONS]\r\nold\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0644));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"rangeur.INI"});
+}
+
+// exFAT mounted for all users and owned by root takes anyone's files but gives permission bits
+// of its own to every one of them: a portable copy's settings on such a stick are still saved.
+void TestSaveFile::savesOntoADiskThatRefusesUsItsPermissionBits()
+{
+    QTemporaryDir tmp;
+    const QString stick = tmp.filePath("exfat");
+    const FuseExfat exfat(stick, 16 * 1024 * 1024);
+    if (!exfat.isMounted())
+        QSKIP(qPrintable("cannot mount an exFAT file system: " + exfat.errorText()));
+    QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0755), 0);
+    const QString path = stick + "/rangeur.INI";
+    makeFile(path, "[OPTIONS]\r\nold\r\n");
+    kit::SaveResult result;
+    {
+        const AsOrdinaryUser user;
+        QVERIFY2(::chmod(QFile::encodeName(path).constData(), 0600) != 0,
+                 "this disk refuses an ordinary user permission bits");
+        result = kit::saveWholeFile(path, "[OPTIONS]\r\nnew\r\n");
+    }
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    QCOMPARE(readAll(path), QByteArray("[OPTIONS]\r\nnew\r\n"));
+    QCOMPARE(QDir(stick).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"rangeur.INI"});
 }
 
 RANGEUR_FS_TEST_MAIN(TestSaveFile)

@@ -124,9 +124,11 @@ bool NewContent::State::open(const struct stat &st)
         if (!fd)
             return fail();
     }
-    // The permissions only: the owner stays whoever writes, as with any new file.
-    if (existed)
-        ::fchmod(fd.get(), st.st_mode & 0777);
+    // The permissions only: the owner stays whoever writes, as with any new file. A disk that
+    // refuses us permission bits altogether (exFAT mounted for all users and owned by another)
+    // gives every file its own; any other failure would change the file's: it is not saved.
+    if (existed && ::fchmod(fd.get(), st.st_mode & 0777) != 0 && errno != EPERM)
+        return fail();
     return true;
 }
 

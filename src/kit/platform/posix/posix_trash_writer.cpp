@@ -5,6 +5,7 @@
 #include "posix_files.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -86,12 +87,22 @@ public:
 private:
     bool writeAll(int fd) const
     {
-        const ssize_t written = ::write(fd, m_text.constData(), size_t(m_text.size()));
-        if (written == m_text.size())
-            return true;
-        if (written >= 0)
-            errno = ENOSPC; // a short write: the disk filled up
-        return false;
+        const char *next = m_text.constData();
+        qsizetype left = m_text.size();
+        while (left > 0) {
+            errno = 0;
+            const ssize_t written = ::write(fd, next, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (errno == 0)
+                    errno = ENOSPC; // nothing more taken and no reason given: the disk is full
+                return false;
+            }
+            next += written;
+            left -= written;
+        }
+        return true;
     }
 
     int m_folder;
@@ -101,8 +112,23 @@ private:
     bool m_kept = false;
 };
 
-// Names are tried in order for this long; then the trash is taken to be unusable.
-constexpr int nameAttempts = 1000;
+// Names are numbered in order, as desktop trashes number them, for this long: a trash that
+// holds that many files of one name is not looked through further, a random tag takes the
+// number's place and is free at once.
+constexpr int numberedNames = 1000;
+// Random tags that all turn out taken: only a file system that misreports names gets there.
+constexpr int taggedNames = 100;
+
+QByteArray entryName(const QByteArray &fileName, int attempt)
+{
+    if (attempt <= numberedNames)
+        return kit::trashEntryName(fileName, attempt);
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray tag;
+    for (int i = 0; i < 8; ++i)
+        tag += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return kit::trashEntryName(fileName, tag);
+}
 
 } // namespace
 
@@ -157,8 +183,8 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
         infoPath = infoPath.left(infoPath.lastIndexOf('/') + 1) + shownName;
     InfoFile info(trash->info.get(), kit::trashInfoText(infoPath, date));
 
-    for (int attempt = 1; attempt <= nameAttempts; ++attempt) {
-        const QByteArray name = kit::trashEntryName(shown, attempt);
+    for (int attempt = 1; attempt <= numberedNames + taggedNames; ++attempt) {
+        const QByteArray name = entryName(shown, attempt);
         switch (info.makeAs(name + ".trashinfo")) {
         case InfoFile::Made::NameTaken:
             continue;
@@ -193,8 +219,7 @@ OwnTrash trashEntry(const QByteArray &path, const struct stat &entry, bool versi
             info.keep();
         return OwnTrash::NotTheFileRead;
     }
-    // Every name taken: the trash is taken to be unusable.
-    return failed(TrashFailure::TrashUnusable);
+    return failed(TrashFailure::Other);
 }
 
 } // namespace kit_Platform::posix
