@@ -134,6 +134,37 @@ bool leaseBreaking()
     return true;
 }
 
+// The number of the last file the last run's journal copied.
+int lastRunsFileNumber()
+{
+    int number = -1;
+    for (const kit::JournalRecord &r :
+         kit::readJournal(readAll(kit_Journal::journalPaths().value(0))).records) {
+        if (r.kind == kit::JournalRecord::Kind::Copying)
+            number = r.file;
+    }
+    return number;
+}
+
+// The line an undo writes before anything, with the start of the names it takes copies aside
+// under, as one that was killed left it.
+kit::JournalRecord undoneByAKilledUndo()
+{
+    kit::JournalRecord undoing;
+    undoing.kind = kit::JournalRecord::Kind::Undoing;
+    undoing.path = QStringLiteral(".rangeur-undo-killed-");
+    return undoing;
+}
+
+bool appendToLastJournal(const QList<kit::JournalRecord> &records)
+{
+    QFile journal(kit_Journal::journalPaths().value(0));
+    QByteArray lines;
+    for (const kit::JournalRecord &r : records)
+        lines += kit::journalLine(r);
+    return journal.open(QIODevice::Append) && journal.write(lines) == lines.size();
+}
+
 // The texts of the trash's info files, read by the bytes of their names.
 QList<QByteArray> trashDescriptions()
 {
@@ -1117,19 +1148,8 @@ void TestUndo::copyLeftAsideByAKilledUndo()
     makeFile(source, "original");
     file({source}, QStringLiteral("F"), path("out"));
 
-    const QString journal = kit_Journal::journalPaths().value(0);
-    int number = -1;
-    for (const kit::JournalRecord &r : kit::readJournal(readAll(journal)).records) {
-        if (r.kind == kit::JournalRecord::Kind::Copying)
-            number = r.file;
-    }
-    kit::JournalRecord undoing;
-    undoing.kind = kit::JournalRecord::Kind::Undoing;
-    undoing.path = QStringLiteral(".rangeur-undo-killed-");
-    QFile appended(journal);
-    QVERIFY(appended.open(QIODevice::Append));
-    appended.write(kit::journalLine(undoing));
-    appended.close();
+    const int number = lastRunsFileNumber();
+    QVERIFY(appendToLastJournal({undoneByAKilledUndo()}));
     const QString aside = path("out/F/.rangeur-undo-killed-") + QString::number(number);
     if (onlyReserved)
         makeFile(aside, "");
@@ -1394,22 +1414,10 @@ void TestUndo::partWrittenBackByAKilledUndo()
     const QString source = path("in/doc.txt");
     makeFile(source, "original");
     file({source}, QStringLiteral("F"), path("out"));
-    const QString journal = kit_Journal::journalPaths().value(0);
-    int number = -1;
-    for (const kit::JournalRecord &r : kit::readJournal(readAll(journal)).records) {
-        if (r.kind == kit::JournalRecord::Kind::Copying)
-            number = r.file;
-    }
-    kit::JournalRecord undoing;
-    undoing.kind = kit::JournalRecord::Kind::Undoing;
-    undoing.path = QStringLiteral(".rangeur-undo-killed-");
     kit::JournalRecord restoring;
     restoring.kind = kit::JournalRecord::Kind::Restoring;
-    restoring.file = number;
-    QFile appended(journal);
-    QVERIFY(appended.open(QIODevice::Append));
-    appended.write(kit::journalLine(undoing) + kit::journalLine(restoring));
-    appended.close();
+    restoring.file = lastRunsFileNumber();
+    QVERIFY(appendToLastJournal({undoneByAKilledUndo(), restoring}));
     makeFile(source, atItsPlace);
 
     const kit_Undo::Report report = undoLast();

@@ -120,6 +120,9 @@ ssize_t readFully(int fd, char *data, size_t size, off_t offset);
 // Writes all `size` bytes at `offset`, going on after a short write or a signal: 0, or -1 and
 // errno (ENOSPC for a write that could go no further).
 int writeFully(int fd, const char *data, size_t size, off_t offset);
+// Copies the whole of `in` into `out` from their starts, by plain reads and writes; false, with
+// errno, on any failure.
+bool copyWhole(int in, int out);
 
 // Lets the tests' hook act at this step, when there is one.
 void reachStep(kit_Platform::Step step);

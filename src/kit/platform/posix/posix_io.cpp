@@ -2,6 +2,7 @@
 #include "posix_files.h"
 
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
 
 namespace kit_Platform::posix {
@@ -39,6 +40,20 @@ int writeFully(int fd, const char *data, size_t size, off_t offset)
         offset += n;
     }
     return 0;
+}
+
+bool copyWhole(int in, int out)
+{
+    constexpr size_t chunk = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
+    for (off_t offset = 0;;) {
+        const ssize_t got = readFully(in, buffer.get(), chunk, offset);
+        if (got < 0 || (got > 0 && writeFully(out, buffer.get(), size_t(got), offset) != 0))
+            return false;
+        if (got == 0)
+            return true;
+        offset += got;
+    }
 }
 
 } // namespace kit_Platform::posix

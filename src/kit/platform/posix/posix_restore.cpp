@@ -58,16 +58,8 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
     }
     if (!out)
         return {Outcome::Refused, true};
-    const std::unique_ptr<char[]> buffer(new char[256 * 1024]);
-    for (off_t offset = 0;;) {
-        const ssize_t got = posix::readFully(file, buffer.get(), 256 * 1024, offset);
-        if (got < 0 ||
-            (got > 0 && posix::writeFully(out.get(), buffer.get(), size_t(got), offset) != 0))
-            return {Outcome::Refused, true}; // the file we made stays, with what it holds
-        if (got == 0)
-            break;
-        offset += got;
-    }
+    if (!posix::copyWhole(file, out.get()))
+        return {Outcome::Refused, true}; // the file we made stays, with what it holds
     ::fchmod(out.get(), st.st_mode & 0777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.get(), times);
@@ -118,16 +110,8 @@ Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QBy
         return Restore::Failed;
     };
     posix::reachStep(kit_Platform::Step::NameReserved);
-    const std::unique_ptr<char[]> buffer(new char[256 * 1024]);
-    for (off_t offset = 0;;) {
-        const ssize_t got = posix::readFully(in.get(), buffer.get(), 256 * 1024, offset);
-        if (got < 0 ||
-            (got > 0 && posix::writeFully(out.get(), buffer.get(), size_t(got), offset) != 0))
-            return failed();
-        if (got == 0)
-            break;
-        offset += got;
-    }
+    if (!posix::copyWhole(in.get(), out.get()))
+        return failed();
     ::fchmod(out.get(), read.st_mode & 0777);
     const struct timespec times[2] = {read.st_atim, read.st_mtim};
     ::futimens(out.get(), times);
