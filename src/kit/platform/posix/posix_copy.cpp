@@ -315,7 +315,7 @@ public:
 
     bool openUnnamed()
     {
-        const int fd = ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd = posix::newUnnamedFile(m_dirFd, ".", 0600);
         if (fd >= 0)
             m_fd = std::make_unique<Fd>(fd);
         return m_fd != nullptr;
@@ -325,8 +325,7 @@ public:
     {
         for (int attempt = 0; attempt < 100 && !m_fd; ++attempt) {
             m_name = newTemporaryName();
-            const int fd = ::openat(m_dirFd, m_name.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+            const int fd = posix::newNamedFile(m_dirFd, m_name.constData(), 0600);
             if (fd >= 0) {
                 m_fd = std::make_unique<Fd>(fd);
                 // Held while the copy lives: a later run tells a killed copy's leftover from a
@@ -524,9 +523,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
     const auto mayGoOn = [&] { return allowed || (allowed = hooks->mayPublish()); };
     std::optional<CreatedFile> copy;
     for (int attempt = 0; attempt < publishAttempts && !copy; ++attempt) {
-        const int fd =
-            ::openat(dirFd, name.constData(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        const int fd = posix::newNamedFile(dirFd, name.constData(), 0600);
         if (fd >= 0) {
             copy.emplace(dirFd, name, fd);
             break;

@@ -124,6 +124,15 @@ int writeFully(int fd, const char *data, size_t size, off_t offset);
 // errno, on any failure.
 bool copyWhole(int in, int out);
 
+// A new file that no other program can hold or have prepared, the one way the program makes
+// one: unnamed in a folder (O_TMPFILE; `folder` is a descriptor, `at` a path from it), where its
+// file system takes one, so that nothing is left behind whatever ends the program; or made at
+// a name only where that name is free (O_CREAT | O_EXCL, which refuses a link there too). The
+// descriptor, open for writing, or -1 and errno: EOPNOTSUPP where no unnamed file can be made
+// there (or the tests' seam asks for the named way), EEXIST where the name is taken.
+int newUnnamedFile(int folder, const char *at, mode_t mode);
+int newNamedFile(int folder, const char *name, mode_t mode);
+
 // Lets the tests' hook act at this step, when there is one.
 void reachStep(kit_Platform::Step step);
 bool namedTemporaryFileForced();

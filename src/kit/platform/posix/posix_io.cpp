@@ -1,7 +1,9 @@
-// Reads and writes that go on to the end: either may do less than asked at any point of a file.
+// Reads and writes that go on to the end (either may do less than asked at any point of a
+// file), and the one way to make a new file of our own.
 #include "posix_files.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
@@ -40,6 +42,25 @@ int writeFully(int fd, const char *data, size_t size, off_t offset)
         offset += n;
     }
     return 0;
+}
+
+int newUnnamedFile(int folder, const char *at, mode_t mode)
+{
+    if (namedTemporaryFileForced()) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = ::openat(folder, at, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // The file systems that take no unnamed file say so in one of these ways.
+    if (fd < 0 && (errno == EISDIR || errno == EINVAL))
+        errno = EOPNOTSUPP;
+    return fd;
+}
+
+int newNamedFile(int folder, const char *name, mode_t mode)
+{
+    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    mode);
 }
 
 bool copyWhole(int in, int out)

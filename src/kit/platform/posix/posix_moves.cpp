@@ -38,7 +38,7 @@ int moveWithoutReplacing(int fromFolder, const char *from, int toFolder, const c
     }
     if (errno != EOPNOTSUPP)
         return -1;
-    Fd reserved(::openat(toFolder, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Fd reserved(newNamedFile(toFolder, to, 0600));
     struct stat mine {};
     if (!reserved || ::fstat(reserved.get(), &mine) != 0)
         return -1;

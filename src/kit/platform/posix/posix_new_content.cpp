@@ -105,17 +105,13 @@ bool NewContent::State::open(const struct stat &st)
         return fail();
     // Nobody else may read the content before it has the file's permissions.
     const mode_t mode = existed ? 0600 : 0666;
-    if (!posix::namedTemporaryFileForced())
-        fd.reset(::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    else
-        errno = EOPNOTSUPP;
+    fd.reset(posix::newUnnamedFile(AT_FDCWD, folderOf(target).constData(), mode));
     if (!fd) {
-        // The file systems that take no unnamed file say so in one of these ways.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (errno != EOPNOTSUPP)
             return fail();
         for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
             const QByteArray name = nameBeside(target);
-            fd.reset(::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            fd.reset(posix::newNamedFile(AT_FDCWD, name.constData(), mode));
             if (fd)
                 ownName = name;
             else if (errno != EEXIST)

@@ -51,8 +51,7 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
     posix::Fd out;
     for (int attempt = 0; attempt < 100 && !out; ++attempt) {
         taken = attempt ? named + '-' + QByteArray::number(attempt) : named;
-        out.reset(::openat(dir, taken.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        out.reset(posix::newNamedFile(dir, taken.constData(), 0600));
         if (!out && errno != EEXIST)
             return {Outcome::Refused, true};
     }
@@ -94,8 +93,7 @@ Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QBy
     // Written down first: a kill from here on may leave part of the file at its name.
     if (writingBack)
         writingBack();
-    posix::Fd out(::openat(dir, name.constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    posix::Fd out(posix::newNamedFile(dir, name.constData(), 0600));
     struct stat made {};
     if (!out || ::fstat(out.get(), &made) != 0)
         return errno == EEXIST ? Restore::NameTaken : Restore::Failed;

@@ -48,11 +48,7 @@ public:
     {
         removeLinked();
         m_name = name;
-        Fd unnamed(namedTemporaryFileForced()
-                       ? -1
-                       : ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-        if (namedTemporaryFileForced())
-            errno = EOPNOTSUPP;
+        Fd unnamed(newUnnamedFile(m_folder, ".", 0600));
         if (unnamed) {
             if (!writeAll(unnamed.get()))
                 return Made::Failed;
@@ -61,10 +57,9 @@ public:
             m_linked = true;
             return Made::Done;
         }
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        if (errno != EOPNOTSUPP)
             return Made::Failed;
-        Fd named(
-            ::openat(m_folder, name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        Fd named(newNamedFile(m_folder, name.constData(), 0600));
         if (!named)
             return errno == EEXIST ? Made::NameTaken : Made::Failed;
         m_linked = true;
