@@ -6,14 +6,10 @@
 #include "kit_TwoStages.h"
 #include "kit_UndoText.h"
 
-#include <QFile>
-#include <QHash>
-#include <QLocale>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
-#include <memory>
 
 namespace kit_Undo {
 
@@ -21,7 +17,6 @@ namespace {
 
 using kit::JournalIdentity;
 using kit::RunSummary;
-using Kind = kit::JournalRecord::Kind;
 using Back = TrashIndex::Back;
 using kit_Journal::matches;
 
@@ -184,9 +179,8 @@ private:
         }
         if (there && back != Back::FolderChanged)
             back = Back::NameTaken;
-        const bool inTrash = m_trash.find(file.source, file.trashed, file.trashEntry).has_value();
         // Told apart from a name taken: the original is nowhere to be seen.
-        if (back == Back::NameTaken && !inTrash)
+        if (back == Back::NameTaken && !m_trash.find(file.source, file.trashed, file.trashEntry))
             source.why = matches(kit_Platform::sameFile, there, file.trashed)
                              ? QStringLiteral("le fichier à sa place n'est plus l'original (taille "
                                               "ou date de modification changée) et l'original "

@@ -157,71 +157,6 @@ FactsByDevice &factsByDevice()
     return known;
 }
 
-bool writeAll(int fd, const char *data, size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-        offset += n;
-    }
-    return true;
-}
-
-bool isHardWriteError(int error)
-{
-    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-}
-
-// Copies the bytes from offset to end (or to the end of the source, if it comes first) to the
-// same place in the copy: in the kernel where it can, by plain reads and writes otherwise,
-// which are needed across file systems.
-bool copyRange(int in, int out, off_t offset, off_t end)
-{
-    bool inKernel = true;
-    std::unique_ptr<char[]> buffer;
-    constexpr size_t bufferSize = 256 * 1024;
-    while (offset < end) {
-        const size_t wanted = size_t(std::min<off_t>(end - offset, off_t(1) << 30));
-        if (inKernel) {
-            loff_t inOffset = offset;
-            loff_t outOffset = offset;
-            const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, wanted, 0);
-            if (n > 0) {
-                offset += n;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && isHardWriteError(errno))
-                return false;
-            // Not offered here, or 0 where some file systems cannot copy in the kernel: reading
-            // tells the end of the file from that.
-            inKernel = false;
-            continue;
-        }
-        if (!buffer)
-            buffer.reset(new char[bufferSize]);
-        const ssize_t n = ::pread(in, buffer.get(), std::min(wanted, bufferSize), offset);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (!writeAll(out, buffer.get(), size_t(n), offset))
-            return false;
-        offset += n;
-    }
-    return true;
-}
-
 // Only the data of a file with holes, which stay holes in the copy, as cp keeps them.
 bool copyDataSegments(int in, int out, off_t size)
 {
@@ -239,7 +174,7 @@ bool copyDataSegments(int in, int out, off_t size)
         if (hole < 0)
             return false;
         offset = std::min(hole, size);
-        if (!copyRange(in, out, data, offset))
+        if (!posix::copyRange(in, out, data, offset))
             return false;
     }
     return ::ftruncate(out, size) == 0;
@@ -267,7 +202,7 @@ bool copyData(int in, int out, const struct stat &source, CopyWay &way)
         const bool mayHaveHoles = off_t(source.st_blocks) * 512 < size;
         const off_t firstHole = mayHaveHoles ? ::lseek(in, 0, SEEK_HOLE) : size;
         const bool copied = firstHole >= 0 && firstHole < size ? copyDataSegments(in, out, size)
-                                                               : copyRange(in, out, 0, size);
+                                                               : posix::copyRange(in, out, 0, size);
         if (!copied)
             return false;
     }
@@ -275,7 +210,7 @@ bool copyData(int in, int out, const struct stat &source, CopyWay &way)
         return true;
     // On to the end of the source, whatever its size said: a size of 0 may be a file with
     // content.
-    return copyRange(in, out, size, std::numeric_limits<off_t>::max());
+    return posix::copyRange(in, out, size, std::numeric_limits<off_t>::max());
 }
 
 const QByteArray kTemporaryPrefix = QByteArrayLiteral(".rangeur-");
@@ -483,19 +418,6 @@ private:
     bool m_kept = false;
 };
 
-// Gives the copy the source's permission bits and times where its file system lets us: a copy
-// whose content is whole is a copy, as cp -p keeps it, on a disk mounted for all users and
-// owned by another (exFAT through FUSE), which refuses us both. False on any other failure.
-bool keepModeAndTimes(int fd, const struct stat &source)
-{
-    // Permission bits only: a set-user-ID bit must not survive a copy now owned by us.
-    if (::fchmod(fd, source.st_mode & 0777) != 0 && errno != EPERM)
-        return false;
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    (void)::futimens(fd, times);
-    return true;
-}
-
 // The trash step's hook for what holds a destination's name: the journal's replacing record.
 kit_Platform::TrashHook replacingHook(const kit_Platform::CopyHooks *hooks)
 {
@@ -565,7 +487,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         // Told while the file is still empty, as it will be once whole: the source's size, and
         // its time as this file system keeps it (exFAT drops part of it).
         struct stat empty {};
-        if (!keepModeAndTimes(copy->fd(), before) || ::fstat(copy->fd(), &empty) != 0)
+        if (!posix::keepModeAndTimes(copy->fd(), before) || ::fstat(copy->fd(), &empty) != 0)
             return false;
         kit_Platform::FileIdentity whole = posix::identityOf(empty);
         whole.size = qint64(before.st_size);
@@ -573,7 +495,7 @@ bool copyIntoCreatedFile(int in, const struct stat &before, int dirFd, const str
         hooks->publishing(sourceRead, whole);
     }
     CopyWay way;
-    if (!copyData(in, copy->fd(), before, way) || !keepModeAndTimes(copy->fd(), before))
+    if (!copyData(in, copy->fd(), before, way) || !posix::keepModeAndTimes(copy->fd(), before))
         return false;
     posix::reachStep(Step::CopyWritten);
     struct stat after {};
@@ -771,7 +693,7 @@ bool copyFileHere(const QString &source, const QString &destination,
         factsByDevice().learn(dirStat.st_dev, [](FileSystemFacts &facts) { facts.clones = false; });
     if (!copied)
         return false;
-    if (!keepModeAndTimes(temp->fd(), before) || (!targetFs.localDisk && !temp->flush()))
+    if (!posix::keepModeAndTimes(temp->fd(), before) || (!targetFs.localDisk && !temp->flush()))
         return false;
     posix::reachStep(Step::CopyWritten);
 

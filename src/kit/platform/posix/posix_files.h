@@ -120,8 +120,15 @@ ssize_t readFully(int fd, char *data, size_t size, off_t offset);
 // Writes all `size` bytes at `offset`, going on after a short write or a signal: 0, or -1 and
 // errno (ENOSPC for a write that could go no further).
 int writeFully(int fd, const char *data, size_t size, off_t offset);
-// Copies the whole of `in` into `out` from their starts, by plain reads and writes; false, with
-// errno, on any failure.
+// Gives a copy the source's permission bits and times where its file system lets us: a copy
+// whose content is whole is a copy, as cp -p keeps it, on a disk mounted for all users and owned
+// by another (exFAT through FUSE), which refuses us both. False on any other failure.
+bool keepModeAndTimes(int fd, const struct stat &source);
+// Copies the bytes from `offset` to `end` (or to the end of `in`, if it comes first) to the same
+// place in `out`: in the kernel where it can, by plain reads and writes otherwise, which are
+// needed across file systems. False, with errno, on any failure.
+bool copyRange(int in, int out, off_t offset, off_t end);
+// The whole of `in` into `out`, from their starts.
 bool copyWhole(int in, int out);
 
 // A new file that no other program can hold or have prepared, the one way the program makes

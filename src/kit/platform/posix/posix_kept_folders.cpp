@@ -41,6 +41,13 @@ thread_local Kept kept;
 std::mutex heldLock;
 std::vector<const HeldFolder::State *> held;
 
+// Other users may write in the folder, and no sticky bit keeps them to their own files: they
+// could remove or replace what the program puts there.
+bool openToOthers(const struct stat &st)
+{
+    return (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX);
+}
+
 QByteArray withoutTrailingSeparator(QByteArray path)
 {
     while (path.size() > 1 && path.endsWith('/'))
@@ -103,7 +110,7 @@ std::unique_ptr<HeldFolder> holdFolder(const QString &path, bool justMade, Folde
         *why = FolderTrust::OthersFolder;
         return nullptr;
     }
-    if (!justMade && (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX)) {
+    if (!justMade && openToOthers(st)) {
         *why = FolderTrust::OpenToOthers;
         return nullptr;
     }
@@ -189,8 +196,7 @@ thread_local Acted acted[2];
 // Only the user, or root, may change what it holds.
 bool isTheUsers(const struct stat &st)
 {
-    return (st.st_uid == ::geteuid() || st.st_uid == 0) &&
-           !((st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX));
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && !openToOthers(st);
 }
 
 // Makes the missing folders of the path, under the nearest one there, which must be the user's

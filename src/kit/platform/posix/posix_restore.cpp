@@ -59,9 +59,7 @@ Removal nameAgain(int file, int dir, const QByteArray &name, const QByteArray &f
         return {Outcome::Refused, true};
     if (!posix::copyWhole(file, out.get()))
         return {Outcome::Refused, true}; // the file we made stays, with what it holds
-    ::fchmod(out.get(), st.st_mode & 0777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out.get(), times);
+    (void)posix::keepModeAndTimes(out.get(), st);
     if (!out.close())
         return {Outcome::Refused, true};
     if (posix::moveWithoutReplacing(dir, taken.constData(), dir, name.constData()) == 0)
@@ -110,9 +108,7 @@ Restore copyBackInto(int fromDir, const QByteArray &fromName, int dir, const QBy
     posix::reachStep(kit_Platform::Step::NameReserved);
     if (!posix::copyWhole(in.get(), out.get()))
         return failed();
-    ::fchmod(out.get(), read.st_mode & 0777);
-    const struct timespec times[2] = {read.st_atim, read.st_mtim};
-    ::futimens(out.get(), times);
+    (void)posix::keepModeAndTimes(out.get(), read);
     if (::fsync(out.get()) != 0 || !out.close())
         return failed();
     // Saved over by another program meanwhile: its file keeps the name, the entry its place.

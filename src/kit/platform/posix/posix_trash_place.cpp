@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <vector>
@@ -300,6 +301,17 @@ QByteArray topOf(QByteArray folder, dev_t device)
     return folder;
 }
 
+// The same, from a folder's path through its links; none when it cannot be resolved.
+std::optional<QByteArray> realTopOf(const QByteArray &folder, dev_t device)
+{
+    char *real = ::realpath(folder.constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    const QByteArray top = topOf(QByteArray(real), device);
+    std::free(real);
+    return top;
+}
+
 bool isTopOf(const QByteArray &top, dev_t device)
 {
     struct stat st {};
@@ -402,9 +414,8 @@ std::vector<std::unique_ptr<TrashFolders>> trashesHolding(const QByteArray &path
     TrashFailure ignored = TrashFailure::None;
     if (std::unique_ptr<TrashFolders> home = openHomeTrash(&ignored, Making::Find)) {
         // Its info files give whole paths; one that does not is read from the top of its disk.
-        if (char *real = ::realpath(home->path.constData(), nullptr)) {
-            home->top = topOf(QByteArray(real), home->device);
-            std::free(real);
+        if (std::optional<QByteArray> top = realTopOf(home->path, home->device)) {
+            home->top = std::move(*top);
             found.push_back(std::move(home));
         }
     }
@@ -415,13 +426,10 @@ std::vector<std::unique_ptr<TrashFolders>> trashesHolding(const QByteArray &path
         const qsizetype slash = folder.lastIndexOf('/');
         folder = slash <= 0 ? QByteArrayLiteral("/") : folder.left(slash);
     }
-    char *real = ::realpath(folder.constData(), nullptr);
-    if (!real)
+    const std::optional<QByteArray> realTop = realTopOf(folder, st.st_dev);
+    if (!realTop || onSystemMount(*realTop))
         return found;
-    const QByteArray top = topOf(QByteArray(real), st.st_dev);
-    std::free(real);
-    if (onSystemMount(top))
-        return found;
+    const QByteArray &top = *realTop;
     const Fd topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFolder)
         return found;
